@@ -1,0 +1,147 @@
+// The renderer core: the records every stage shares, the software frame buffer,
+// the copy of the bound texture, and GLRenderer, which mirrors OpenGL's
+// immediate-mode calls and drives each captured polygon through the pipeline.
+//
+// Conventions, stated once for the whole renderer:
+// - Single precision everywhere; no fused multiply-add (the build passes
+//   -ffp-contract=off), so every product is rounded before it is summed.
+// - Matrix4 is column-major as glGetFloatv returns it: row r, column c at
+//   index c * 4 + r.
+// - Window space follows OpenGL: y grows upwards, (0, 0) is the bottom-left
+//   pixel, depth runs from 0 (near) to 1 (far).
+// - Software images are row-major with row 0 at the bottom.
+// - Construction makes no GL call: a renderer can exist before any window.
+#pragma once
+
+#include <vector>
+
+// A vertex as OpenGL sees it; each group is handed to GL as a pointer to
+// consecutive floats, so the layout must stay exactly this.
+struct Vertex {
+    float position[4] = {0, 0, 0, 0};  // x, y, z, w
+    float color[4] = {0, 0, 0, 0};     // r, g, b, a
+    float normal[3] = {0, 0, 0};       // x, y, z
+    float texCoord[2] = {0, 0};        // s, t
+};
+static_assert(sizeof(Vertex) == 13 * sizeof(float), "Vertex must be 13 packed floats");
+
+using VertexList = std::vector<Vertex>;
+
+struct Matrix4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    // out[r] = m[r]*in[0] + m[4+r]*in[1] + m[8+r]*in[2] + m[12+r]*in[3], summed
+    // left to right. in and out may be the same array.
+    void transform(const float in[4], float out[4]) const {
+        const float x = in[0], y = in[1], z = in[2], w = in[3];
+        for (int r = 0; r < 4; ++r) out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] * w;
+    }
+};
+
+// The space vertices are in when they are handed to the hardware.
+enum PipelineStage { ObjectSpace = 0, EyeSpace = 1, ClipSpace = 2, WindowSpace = 3 };
+
+// The software colour and depth buffer, row 0 at the bottom.
+struct FrameBuffer {
+    std::vector<float> color;  // width * height RGBA quadruples
+    std::vector<float> depth;  // width * height values, 1.0 is far
+    int width = 0;
+    int height = 0;
+
+    // Same size: contents kept. Otherwise colour (0, 0, 0, 0) and depth 1.0.
+    void resize(int w, int h);
+    void getSize(int& w, int& h) const {
+        w = width;
+        h = height;
+    }
+    // Draws the colour array over the window (and the depth array with
+    // withDepth), restoring every piece of GL state it touches.
+    void Display(bool withDepth);
+};
+
+// Float RGBA copy of the bound 2D texture with all its mipmap levels.
+struct TextureCopy {
+    int name = 0;
+    int minFilter = 0;
+    int magFilter = 0;
+    int wrapS = 0;
+    int wrapT = 0;
+    int width = 0;
+    int height = 0;
+    int levelCount = 0;
+    std::vector<float*> levels;  // levelCount pointers into block
+    std::vector<float> block;    // every level's texels, one after another
+};
+
+// Reads one GL error; when there is one, prints
+// "OpenGL ERROR: <gluErrorString>: <label>" to standard error.
+void checkGLError(const char* label);
+
+class GLRenderer {
+public:
+    GLRenderer();
+    virtual ~GLRenderer();
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // The four pipeline stages. The base versions decline (return false), so
+    // a plain GLRenderer hands every polygon to the hardware at the first
+    // stage the driver reaches.
+    virtual bool lightVertices(VertexList& polygon);
+    virtual bool clipPolygon(const VertexList& in, VertexList& out);
+    virtual bool triangulate(const VertexList& in, VertexList& out);
+    virtual bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle);
+    // Snapshot of the GL state that matters for drawing; needs a current context.
+    virtual void captureState();
+
+    // Mirrors of the immediate-mode calls.
+    void glBegin(unsigned int type);
+    void glVertex4f(float x, float y, float z, float w);
+    void glColor4f(float r, float g, float b, float a);
+    void glNormal3f(float x, float y, float z);
+    void glTexCoord2f(float s, float t);
+    void glEnd();
+
+    void glClear(unsigned int mask);
+    void displayFrameBuffer(bool withDepth);
+
+    void processPolygon(VertexList& polygon);
+    void passVerticesToGL(const VertexList& list, PipelineStage stage, bool asTriangles);
+    void readBackTexture(TextureCopy& texture);
+
+    // Snapshot taken by captureState at the last captured glBegin.
+    int lightingEnabled = 0;
+    int depthTestEnabled = 0;
+    int texture2DEnabled = 0;
+    int cullFaceEnabled = 0;
+    int viewport[4] = {0, 0, 0, 0};
+    Matrix4 projectionMatrix;
+    Matrix4 modelviewMatrix;
+    float materialAmbient[4] = {0, 0, 0, 0};
+    float materialDiffuse[4] = {0, 0, 0, 0};
+    float materialSpecular[4] = {0, 0, 0, 0};
+    float materialShininess = 0;
+    float lightAmbient[4] = {0, 0, 0, 0};
+    float lightDiffuse[4] = {0, 0, 0, 0};
+    float lightSpecular[4] = {0, 0, 0, 0};
+    float lightPosition[4] = {0, 0, 0, 0};
+    int light0Enabled = 0;
+    TextureCopy texture;
+    FrameBuffer frameBuffer;
+
+    // Recording state.
+    int primitiveType = 0;
+    bool recording = false;
+    Vertex currentVertex;
+    VertexList vertices;
+
+    bool softwareRendering = false;
+    bool frameHasContent = false;
+    int cachedTextureName = -1;
+
+    // Window size read by the last software glClear; -1 until there was one.
+    // Asking GLUT costs a round trip to the X server, so captureState reuses
+    // this value instead of asking at every glBegin.
+    int windowWidth = -1;
+    int windowHeight = -1;
+};

@@ -1,0 +1,1 @@
+# Core sources and tests of the renderer.

@@ -1,0 +1,104 @@
+// End-to-end test harness: starts a real program on the current X display
+// (tools/with-xvfb.sh gives every test its own Xvfb), drives it with xdotool
+// and reads its window's pixels with xwd and ImageMagick.
+//
+// Pictures are top row first, x from the left, as the screen shows them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3, top row first
+
+    Picture() = default;
+    Picture(int w, int h, Rgb fill = {});
+    Rgb at(int x, int y) const;
+    void set(int x, int y, Rgb c);
+    bool empty() const { return width == 0 || height == 0; }
+};
+
+// Where a test's failure pictures go: $SUITE_ARTIFACT_DIR/<name>_got.png etc.
+std::string artifactDir();
+// Path of a built program or file below the build tree.
+std::string builtPath(const std::string& relative);
+
+struct Comparison {
+    bool ok = false;
+    long mismatched = 0;  // pixels whose largest channel difference exceeds the tolerance
+    int maxDelta = 0;
+    std::string message;  // empty when ok; says what differed and where the pictures are
+};
+
+// Compares two pictures channel by channel with an absolute tolerance. On a
+// mismatch writes <name>_got.png, <name>_want.png, <name>_diff.png (mismatching
+// pixels white on black) and <name>_diff.txt into artifactDir().
+Comparison comparePictures(const Picture& got, const Picture& want, int tolerance,
+                           const std::string& name);
+// Writes a picture as PNG (through ImageMagick).
+void savePng(const Picture& picture, const std::string& path);
+
+class App {
+public:
+    // Starts exe with args in workDir; standard output and error are kept.
+    App(const std::string& exe, const std::vector<std::string>& args = {},
+        const std::string& workDir = ".");
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Waits for a window whose title is exactly `title`; returns its X id, or
+    // "" after the timeout. The window is moved to (x, y) so that nothing of it
+    // is off screen (there is no window manager).
+    std::string window(const std::string& title, int x = 0, int y = 0, double timeout = 15);
+
+    // Keys by X keysym name ("space", "r", "R", "F1", "bracketleft", "Page_Up").
+    // The pointer is moved into the window first, so the key reaches it.
+    void key(const std::string& windowId, const std::string& keysym);
+    // Clicks button (1 left, 2 middle, 3 right) at window pixel (x, y).
+    void click(const std::string& windowId, int x, int y, int button = 1);
+    // Presses button at (x0, y0) with modifier ("shift", "ctrl" or "") held,
+    // moves in `steps` steps to (x1, y1), releases there, then the modifier.
+    void drag(const std::string& windowId, int x0, int y0, int x1, int y1,
+              const std::string& modifier, int button = 1, int steps = 8);
+    // Runs `xdotool <arguments>` as given, for anything the helpers above lack.
+    void xdotool(const std::string& arguments);
+
+    Picture capture(const std::string& windowId);
+    // Captures until pred holds or the timeout passes; returns the last capture.
+    Picture captureUntil(const std::string& windowId, const std::function<bool(const Picture&)>& pred,
+                         double timeout = 15);
+    // Captures until two captures in a row are equal (the frame is finished).
+    Picture captureStable(const std::string& windowId, double timeout = 15);
+
+    std::string out() const;  // standard output so far
+    std::string err() const;  // standard error so far
+    // Waits until standard output holds `needle` at least `count` times.
+    bool waitOut(const std::string& needle, int count = 1, double timeout = 15);
+    // Waits for the program to end; returns its exit status, or -1 on timeout
+    // (or when it was ended by a signal).
+    int wait(double timeout = 15);
+    bool running();
+
+private:
+    int pid_ = -1;
+    int status_ = -1;
+    bool exited_ = false;
+    std::string outPath_, errPath_;
+};
+
+// Runs a shell command and returns its standard output.
+std::string run(const std::string& command, int* exitStatus = nullptr);
+
+}  // namespace e2e

@@ -1,1 +1,6 @@
 # Core sources and tests of the renderer.
+target_sources(renderer PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/GLRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp)

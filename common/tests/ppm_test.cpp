@@ -1,0 +1,3 @@
+#include "ppm.h"
+#include <gtest/gtest.h>
+TEST(PpmReader, Placeholder) {}

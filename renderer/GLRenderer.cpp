@@ -1,0 +1,146 @@
+// GLRenderer: construction, the default stages, the state snapshot and the
+// mirrored immediate-mode calls. The pipeline arithmetic is in Pipeline.cpp,
+// the hand-off to the hardware in HandOff.cpp.
+#include "GLRenderer.h"
+
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <cstdio>
+
+GLRenderer::GLRenderer() { frameBuffer.resize(256, 256); }
+
+GLRenderer::~GLRenderer() = default;
+
+bool GLRenderer::lightVertices(VertexList&) { return false; }
+bool GLRenderer::clipPolygon(const VertexList&, VertexList&) { return false; }
+bool GLRenderer::triangulate(const VertexList&, VertexList&) { return false; }
+bool GLRenderer::rasterizeTriangle(const Vertex*, const Vertex*) { return false; }
+
+void GLRenderer::captureState() {
+    lightingEnabled = ::glIsEnabled(GL_LIGHTING) ? 1 : 0;
+    depthTestEnabled = ::glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
+    texture2DEnabled = ::glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
+    cullFaceEnabled = ::glIsEnabled(GL_CULL_FACE) ? 1 : 0;
+    ::glGetIntegerv(GL_VIEWPORT, viewport);
+    ::glGetFloatv(GL_PROJECTION_MATRIX, projectionMatrix.m);
+    ::glGetFloatv(GL_MODELVIEW_MATRIX, modelviewMatrix.m);
+
+    ::glGetFloatv(GL_CURRENT_COLOR, currentVertex.color);
+    ::glGetFloatv(GL_CURRENT_NORMAL, currentVertex.normal);
+    float texCoords[4];  // r and q are not kept
+    ::glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoords);
+    currentVertex.texCoord[0] = texCoords[0];
+    currentVertex.texCoord[1] = texCoords[1];
+
+    if (lightingEnabled) {
+        ::glGetMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
+        ::glGetMaterialfv(GL_FRONT, GL_DIFFUSE, materialDiffuse);
+        ::glGetMaterialfv(GL_FRONT, GL_SPECULAR, materialSpecular);
+        ::glGetMaterialfv(GL_FRONT, GL_SHININESS, &materialShininess);
+        ::glGetLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+        ::glGetLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+        ::glGetLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
+        ::glGetLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+        light0Enabled = ::glIsEnabled(GL_LIGHT0) ? 1 : 0;
+    }
+
+    if (texture2DEnabled) readBackTexture(texture);
+
+    // glClear has read the window size for this frame already; asking GLUT
+    // here would be an X round trip per face.
+    if (windowWidth >= 0 && windowHeight >= 0)
+        frameBuffer.resize(windowWidth, windowHeight);
+    else
+        frameBuffer.resize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+}
+
+void GLRenderer::glBegin(unsigned int type) {
+    if (softwareRendering && (type == GL_TRIANGLES || type == GL_QUADS || type == GL_POLYGON)) {
+        primitiveType = static_cast<int>(type);
+        recording = true;
+        captureState();
+        vertices.clear();
+        return;
+    }
+    primitiveType = 0;
+    recording = false;
+    ::glBegin(type);
+}
+
+void GLRenderer::glVertex4f(float x, float y, float z, float w) {
+    if (!recording) {
+        ::glVertex4f(x, y, z, w);
+        return;
+    }
+    currentVertex.position[0] = x;
+    currentVertex.position[1] = y;
+    currentVertex.position[2] = z;
+    currentVertex.position[3] = w;
+    vertices.push_back(currentVertex);
+}
+
+void GLRenderer::glColor4f(float r, float g, float b, float a) {
+    if (!recording) {
+        ::glColor4f(r, g, b, a);
+        return;
+    }
+    currentVertex.color[0] = r;
+    currentVertex.color[1] = g;
+    currentVertex.color[2] = b;
+    currentVertex.color[3] = a;
+}
+
+void GLRenderer::glNormal3f(float x, float y, float z) {
+    if (!recording) {
+        ::glNormal3f(x, y, z);
+        return;
+    }
+    currentVertex.normal[0] = x;
+    currentVertex.normal[1] = y;
+    currentVertex.normal[2] = z;
+}
+
+void GLRenderer::glTexCoord2f(float s, float t) {
+    if (!recording) {
+        ::glTexCoord2f(s, t);
+        return;
+    }
+    currentVertex.texCoord[0] = s;
+    currentVertex.texCoord[1] = t;
+}
+
+void GLRenderer::glEnd() {
+    if (!softwareRendering || !recording) {
+        ::glEnd();
+        return;
+    }
+    size_t polygonSize;
+    switch (primitiveType) {
+    case GL_TRIANGLES: polygonSize = 3; break;
+    case GL_QUADS: polygonSize = 4; break;
+    case GL_POLYGON: polygonSize = vertices.size(); break;
+    default:
+        std::printf("GLRenderer::glEnd() - Unknown primitive type.\n");
+        std::fflush(stdout);
+        return;
+    }
+    // The driver transforms its polygon in place, so it gets copies and the
+    // recording stays as it was.
+    VertexList polygon;
+    polygon.reserve(polygonSize);
+    for (size_t first = 0; first < vertices.size(); first += polygonSize) {
+        const size_t last = std::min(first + polygonSize, vertices.size());
+        polygon.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),
+                       vertices.begin() + static_cast<std::ptrdiff_t>(last));
+        processPolygon(polygon);
+    }
+    recording = false;
+}
+
+void checkGLError(const char* label) {
+    const GLenum error = ::glGetError();
+    if (error == GL_NO_ERROR) return;
+    std::fprintf(stderr, "OpenGL ERROR: %s: %s\n",
+                 reinterpret_cast<const char*>(gluErrorString(error)), label);
+}

@@ -1,0 +1,83 @@
+// The polygon pipeline driver: eye space, stage L, clip space, stages C and T,
+// divide and viewport mapping, stage R. Plain arithmetic on plain data; the
+// only way out to the hardware is passVerticesToGL.
+#include "GLRenderer.h"
+
+#include <cmath>
+#include <cstdio>
+
+void GLRenderer::processPolygon(VertexList& polygon) {
+    if (polygon.size() < 3) {
+        std::printf("GLRenderer::processPolygon() - Not enough vertices.\n");
+        std::fflush(stdout);
+        return;
+    }
+
+    // Eye space. Normals go through the modelview's upper 3 x 3 block itself,
+    // not its inverse transpose; the fixed-function results this is compared
+    // with use uniform scales only.
+    const float* m = modelviewMatrix.m;
+    for (Vertex& v : polygon) {
+        modelviewMatrix.transform(v.position, v.position);
+        const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
+        float ex = m[0] * nx + m[4] * ny + m[8] * nz;
+        float ey = m[1] * nx + m[5] * ny + m[9] * nz;
+        float ez = m[2] * nx + m[6] * ny + m[10] * nz;
+        const float length = std::sqrt(ex * ex + ey * ey + ez * ez);
+        if (length > 0) {  // false for zero and for NaN: leave such normals alone
+            ex /= length;
+            ey /= length;
+            ez /= length;
+        }
+        v.normal[0] = ex;
+        v.normal[1] = ey;
+        v.normal[2] = ez;
+    }
+
+    if (lightingEnabled && !lightVertices(polygon)) {
+        passVerticesToGL(polygon, EyeSpace, false);
+        return;
+    }
+
+    for (Vertex& v : polygon) projectionMatrix.transform(v.position, v.position);
+
+    VertexList clipped;
+    if (!clipPolygon(polygon, clipped)) {
+        passVerticesToGL(polygon, ClipSpace, false);
+        return;
+    }
+
+    VertexList triangles;
+    if (!triangulate(clipped, triangles)) {
+        passVerticesToGL(clipped, ClipSpace, false);
+        return;
+    }
+
+    // The rasterizer needs clip coordinates too (perspective-correct
+    // interpolation), so keep them before the divide.
+    const VertexList clipCopy(triangles);
+
+    const float hw = static_cast<float>(viewport[2]) * 0.5f;
+    const float hh = static_cast<float>(viewport[3]) * 0.5f;
+    const float offsetX = hw + static_cast<float>(viewport[0]);
+    const float offsetY = hh + static_cast<float>(viewport[1]);
+    for (Vertex& v : triangles) {
+        float scale[4] = {hw, hh, 0.5f, 1.0f};
+        const float w = v.position[3];
+        if (w != 0) {  // NaN compares unequal and is divided like any other w
+            for (float& s : scale) s /= w;
+        }
+        v.position[0] = v.position[0] * scale[0] + offsetX;
+        v.position[1] = v.position[1] * scale[1] + offsetY;
+        v.position[2] = v.position[2] * scale[2] + 0.5f;
+        v.position[3] = v.position[3] * scale[3] + 0.0f;
+    }
+
+    for (size_t i = 0; i + 3 <= triangles.size(); i += 3) {
+        if (!rasterizeTriangle(&triangles[i], &clipCopy[i])) {
+            passVerticesToGL(triangles, WindowSpace, true);
+            return;
+        }
+    }
+    frameHasContent = true;
+}

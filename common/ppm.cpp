@@ -97,24 +97,22 @@ PpmStatus readPPMHeader(std::FILE* file, const char* name, PpmHeader& header) {
 
     int c = std::fgetc(file);
     while (c != EOF && isSpace(c)) c = std::fgetc(file);
-    char maxValue[3];
+    // The digits of the maximum value; anything but exactly "255" is refused.
     int digits = 0;
-    while (digits < 3 && c != EOF) {
-        maxValue[digits++] = static_cast<char>(c);
-        if (digits < 3) c = std::fgetc(file);
+    bool is255 = true;
+    while (c != EOF && c >= '0' && c <= '9') {
+        if (digits >= 3 || c != "255"[digits]) is255 = false;
+        ++digits;
+        c = std::fgetc(file);
     }
     if (digits == 0) {
         reportHeader(name, "the maximum value is missing");
         return PpmStatus::BadHeader;
     }
-    if (digits < 3 || std::memcmp(maxValue, "255", 3) != 0) {
-        reportHeader(name, "the maximum value is not 255");
-        return PpmStatus::BadHeader;
-    }
-    // Exactly one separator byte; the raster may itself begin with a byte that
-    // looks like whitespace. End of file here is a raster with nothing in it.
-    c = std::fgetc(file);
-    if (c != EOF && !isSpace(c)) {
+    // Exactly one separator byte follows; the raster may itself begin with a
+    // byte that looks like whitespace. End of file here is a raster with
+    // nothing in it.
+    if (!is255 || digits != 3 || (c != EOF && !isSpace(c))) {
         reportHeader(name, "the maximum value is not 255");
         return PpmStatus::BadHeader;
     }

@@ -4,3 +4,5 @@ target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp)
+
+suite_unit_test(core_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_unit_test.cpp LIBS renderer)

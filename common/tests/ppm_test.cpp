@@ -1,3 +1,212 @@
+// The PPM reader against small fixture files written by the tests themselves.
 #include "ppm.h"
+
 #include <gtest/gtest.h>
-TEST(PpmReader, Placeholder) {}
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// n raster bytes that are all different from their neighbours and from zero.
+Bytes raster(int n, int first = 1) {
+    Bytes r;
+    for (int i = 0; i < n; ++i) r.push_back(static_cast<unsigned char>((first + i * 7) % 251 + 1));
+    return r;
+}
+
+class PpmFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("ppm_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const Bytes& content) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                    static_cast<std::streamsize>(content.size()));
+        return path.string();
+    }
+
+    fs::path dir_;
+};
+
+struct GoodCase {
+    const char* name;
+    Bytes header;
+    int width, height;
+    Bytes raster;
+};
+
+TEST_F(PpmFiles, WellFormedHeadersReadTheWholeRaster) {
+    const std::vector<GoodCase> cases = {
+        {"standard_with_comment", bytesOf("P6\n# made by the test\n4 2\n255\n"), 4, 2, raster(24)},
+        {"several_comments", bytesOf("P6\n# one\n#two\n#\n4 2\n255\n"), 4, 2, raster(24)},
+        {"one_header_line", bytesOf("P6\n4 2 255\n"), 4, 2, raster(24)},
+        {"three_header_lines", bytesOf("P6\n4\n2\n255\n"), 4, 2, raster(24)},
+        {"mixed_whitespace", bytesOf("P6\n \t4\r\n\n2 \t 255\r"), 4, 2, raster(24)},
+        {"raster_starts_with_blank", bytesOf("P6\n2 1\n255\n"), 2, 1, Bytes{0x20} + raster(5)},
+        {"raster_starts_with_line_feed", bytesOf("P6\n2 1\n255\n"), 2, 1, Bytes{0x0A} + raster(5)},
+        {"raster_starts_with_tab", bytesOf("P6\n2 1\n255\n"), 2, 1, Bytes{0x09} + raster(5)},
+        {"raster_starts_with_carriage_return", bytesOf("P6\n2 1\n255\n"), 2, 1, Bytes{0x0D} + raster(5)},
+        {"first_line_not_examined", bytesOf("P3 whatever it says\n2 1\n255\n"), 2, 1, raster(6)},
+        {"one_by_one", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3)},
+        {"trailing_bytes_ignored", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3)},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes content = c.header + c.raster;
+        if (std::string(c.name) == "trailing_bytes_ignored") content = content + raster(10, 99);
+        const std::string path = write(c.name, content);
+
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        testing::internal::CaptureStdout();
+        const bool ok = readPPM(path.c_str(), pixels, width, height);
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::unique_ptr<unsigned char[]> owned(pixels);
+
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(Bytes(pixels, pixels + c.raster.size()), c.raster);
+    }
+}
+
+struct BadCase {
+    const char* name;
+    std::string content;
+    const char* reason;
+};
+
+TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
+    const std::vector<BadCase> cases = {
+        {"empty_file", "", "the file ends inside the first line"},
+        {"no_line_feed", "P6 4 2 255", "the file ends inside the first line"},
+        {"open_comment", "P6\n# never ends", "the file ends inside a comment line"},
+        {"nothing_after_first_line", "P6\n", "the width is missing"},
+        {"width_not_a_number", "P6\nabc 2 255\n", "the width is missing"},
+        {"width_runs_into_letters", "P6\n4x2 255\n", "the width is missing"},
+        {"height_missing", "P6\n4\n", "the height is missing"},
+        {"zero_width", "P6\n0 2 255\n", "the width is not positive"},
+        {"negative_height", "P6\n4 -2 255\n", "the height is not positive"},
+        {"width_beyond_int", "P6\n99999999999 2 255\n", "the width is too large"},
+        {"raster_beyond_int", "P6\n40000 40000 255\n", "width x height x 3 does not fit an int"},
+        {"max_value_missing", "P6\n4 2\n", "the maximum value is missing"},
+        {"max_value_65535", "P6\n4 2\n65535\n", "the maximum value is not 255"},
+        {"max_value_15", "P6\n4 2\n15\n", "the maximum value is not 255"},
+        {"max_value_2550", "P6\n4 2\n2550\n", "the maximum value is not 255"},
+        {"max_value_then_letter", "P6\n4 2\n255x", "the maximum value is not 255"},
+        {"comment_inside_header", "P6\n4 2 # size\n255\n", "the maximum value is missing"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, bytesOf(c.content) + raster(24));
+        if (std::string(c.name) == "empty_file" || std::string(c.name) == "no_line_feed" ||
+            std::string(c.name) == "open_comment")
+            write(c.name, bytesOf(c.content));  // the file must end where the case says
+
+        unsigned char sentinel[1] = {0};
+        unsigned char* pixels = sentinel;
+        int width = -7, height = -9;
+        testing::internal::CaptureStdout();
+        const bool ok = readPPM(path.c_str(), pixels, width, height);
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(pixels, sentinel);
+        EXPECT_EQ(width, -7);
+        EXPECT_EQ(height, -9);
+        EXPECT_EQ(out, "Bad PPM header in " + path + ": " + c.reason + ".\n");
+    }
+}
+
+TEST_F(PpmFiles, MissingFileLeavesTheOutputs) {
+    const std::string path = (dir_ / "no_such.ppm").string();
+    unsigned char sentinel[1] = {0};
+    unsigned char* pixels = sentinel;
+    int width = -7, height = -9;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readPPM(path.c_str(), pixels, width, height));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open " + path + "!\n");
+    EXPECT_EQ(pixels, sentinel);
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -9);
+}
+
+TEST_F(PpmFiles, ShortRasterIsZeroFilledReportedAndStillRead) {
+    struct Case {
+        const char* name;
+        Bytes content;
+        std::size_t present;
+    };
+    const std::vector<Case> cases = {
+        {"five_of_twelve", bytesOf("P6\n2 2\n255\n") + raster(5), 5},
+        {"no_raster", bytesOf("P6\n2 2\n255\n"), 0},
+        {"no_separator", bytesOf("P6\n2 2\n255"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.content);
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        testing::internal::CaptureStdout();
+        const bool ok = readPPM(path.c_str(), pixels, width, height);
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::unique_ptr<unsigned char[]> owned(pixels);
+
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(width, 2);
+        EXPECT_EQ(height, 2);
+        Bytes want = raster(static_cast<int>(c.present));
+        want.resize(12, 0);
+        EXPECT_EQ(Bytes(pixels, pixels + 12), want);
+        EXPECT_EQ(out, "Short PPM raster in " + path + ": " + std::to_string(c.present) +
+                           " of 12 bytes, the rest is black.\n");
+    }
+}
+
+// The member form of the image viewer reads into an array it already holds.
+TEST_F(PpmFiles, SharedRoutineFillsAGivenArrayWithoutAllocating) {
+    const std::string path = write("given.ppm", bytesOf("P6\n2 1\n255\n") + raster(6));
+    unsigned char given[6] = {};
+    unsigned char* pixels = given;
+    int width = 0, height = 0;
+    ASSERT_EQ(readPPMFile(path.c_str(), pixels, width, height), PpmStatus::Ok);
+    EXPECT_EQ(pixels, given);
+    EXPECT_EQ(Bytes(given, given + 6), raster(6));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+
+    const std::string bad = write("bad.ppm", bytesOf("P6\n2 1\n256\n") + raster(6, 50));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readPPMFile(bad.c_str(), pixels, width, height), PpmStatus::BadHeader);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Bytes(given, given + 6), raster(6));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readPPMFile((dir_ / "absent.ppm").c_str(), pixels, width, height), PpmStatus::CannotOpen);
+    testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

@@ -1,0 +1,478 @@
+// Renderer core logic that needs no window: the records, glEnd's cutting of a
+// recording into polygons, and the driver's contract with its stages.
+//
+// A declining stage hands its vertices to passVerticesToGL; without a current
+// context libGL's dispatch turns those calls into no-ops, so the hand-off
+// itself is checked in core_display_test.
+#include "GLRenderer.h"
+#include "Sorvex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kTriangles = 0x0004, kQuads = 0x0007, kPolygon = 0x0009;
+
+Vertex at(float x, float y, float z, float w = 1) {
+    Vertex v;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    v.position[3] = w;
+    return v;
+}
+
+TEST(CoreMatrix4, ColumnMajorAndSummedLeftToRight) {
+    Matrix4 m;
+    // Row r, column c at index c * 4 + r.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) m.m[c * 4 + r] = static_cast<float>(10 * r + c);
+    const float in[4] = {1, 2, 3, 4};
+    float out[4];
+    m.transform(in, out);
+    for (int r = 0; r < 4; ++r) {
+        const float want = static_cast<float>((10 * r) * 1 + (10 * r + 1) * 2 + (10 * r + 2) * 3 + (10 * r + 3) * 4);
+        EXPECT_EQ(out[r], want) << "row " << r;
+    }
+
+    // 1e8 + 1 rounds back to 1e8 in single precision, so only the written
+    // order ((1e8 + 1) - 1e8) + 1 gives exactly 1.
+    Matrix4 order;
+    order.m[0] = 1e8f;
+    order.m[4] = 1;
+    order.m[8] = -1e8f;
+    order.m[12] = 1;
+    const float ones[4] = {1, 1, 1, 1};
+    order.transform(ones, out);
+    EXPECT_EQ(out[0], 1.0f);
+
+    // In place: every output row still reads the original input.
+    Matrix4 translate;
+    translate.m[12] = 5;
+    translate.m[13] = -3;
+    float p[4] = {1, 2, 3, 1};
+    translate.transform(p, p);
+    EXPECT_EQ(p[0], 6);
+    EXPECT_EQ(p[1], -1);
+    EXPECT_EQ(p[2], 3);
+    EXPECT_EQ(p[3], 1);
+}
+
+TEST(CoreVertexList, AppendingAnElementOfTheSameListSurvivesGrowth) {
+    VertexList list(1, at(1, 2, 3, 4));
+    list.shrink_to_fit();  // the next append must reallocate under the element it copies
+    for (int i = 0; i < 40; ++i) list.push_back(list[0]);
+    for (const Vertex& v : list) {
+        EXPECT_EQ(v.position[0], 1);
+        EXPECT_EQ(v.position[3], 4);
+    }
+    const std::size_t capacity = list.capacity();
+    list.clear();
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_EQ(list.capacity(), capacity);
+}
+
+TEST(CoreRenderer, FreshRendererState) {
+    Sorvex s;
+    EXPECT_EQ(s.frameBuffer.width, 256);
+    EXPECT_EQ(s.frameBuffer.height, 256);
+    ASSERT_EQ(s.frameBuffer.color.size(), 256u * 256u * 4u);
+    ASSERT_EQ(s.frameBuffer.depth.size(), 256u * 256u);
+    EXPECT_EQ(s.frameBuffer.color[1000], 0.0f);
+    EXPECT_EQ(s.frameBuffer.depth[1000], 1.0f);
+    const Matrix4 identity;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(s.projectionMatrix.m[i], identity.m[i]);
+        EXPECT_EQ(s.modelviewMatrix.m[i], identity.m[i]);
+    }
+    EXPECT_EQ(s.cachedTextureName, -1);
+    EXPECT_EQ(s.texture.levelCount, 0);
+    EXPECT_TRUE(s.texture.levels.empty());
+    EXPECT_FALSE(s.softwareRendering);
+    EXPECT_FALSE(s.recording);
+    EXPECT_EQ(s.primitiveType, 0);
+    EXPECT_FALSE(s.lightingStageOn || s.clippingStageOn || s.triangulationStageOn || s.rasterizationStageOn);
+    EXPECT_EQ(s.windowWidth, -1);
+    EXPECT_EQ(s.windowHeight, -1);
+}
+
+TEST(CoreFrameBuffer, ResizeKeepsContentsOnlyAtTheSameSize) {
+    FrameBuffer fb;
+    fb.resize(3, 2);
+    ASSERT_EQ(fb.color.size(), 24u);
+    ASSERT_EQ(fb.depth.size(), 6u);
+    fb.color[5] = 0.5f;
+    fb.depth[4] = 0.25f;
+    fb.resize(3, 2);
+    EXPECT_EQ(fb.color[5], 0.5f);
+    EXPECT_EQ(fb.depth[4], 0.25f);
+
+    for (auto [w, h] : {std::pair{2, 3}, std::pair{3, 3}, std::pair{1, 1}}) {
+        fb.color.assign(fb.color.size(), 0.5f);
+        fb.depth.assign(fb.depth.size(), 0.25f);
+        fb.resize(w, h);
+        int gw = 0, gh = 0;
+        fb.getSize(gw, gh);
+        EXPECT_EQ(gw, w);
+        EXPECT_EQ(gh, h);
+        EXPECT_EQ(fb.color, std::vector<float>(static_cast<std::size_t>(w * h * 4), 0.0f));
+        EXPECT_EQ(fb.depth, std::vector<float>(static_cast<std::size_t>(w * h), 1.0f));
+    }
+}
+
+// Records what each stage receives; every stage runs unless told to decline.
+class RecordingRenderer : public GLRenderer {
+public:
+    struct Triangle {
+        Vertex window[3];
+        Vertex clip[3];
+    };
+
+    bool lightVertices(VertexList& polygon) override {
+        lit.push_back(polygon);
+        if (declineLighting) return false;
+        for (Vertex& v : polygon) v.color[0] = 0.75f;  // the "lit" colour
+        return true;
+    }
+    bool clipPolygon(const VertexList& in, VertexList& out) override {
+        clipInputs.push_back(in);
+        if (declineClipping) return false;
+        out = in;
+        return true;
+    }
+    bool triangulate(const VertexList& in, VertexList& out) override {
+        triangulateInputs.push_back(in);
+        if (declineTriangulation) return false;
+        if (triangleOutput) {
+            out = *triangleOutput;
+            return true;
+        }
+        for (std::size_t i = 1; i + 1 < in.size(); ++i) {
+            out.push_back(in[0]);
+            out.push_back(in[i]);
+            out.push_back(in[i + 1]);
+        }
+        return true;
+    }
+    bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) override {
+        Triangle t;
+        for (int i = 0; i < 3; ++i) {
+            t.window[i] = windowTriangle[i];
+            t.clip[i] = clipTriangle[i];
+        }
+        rasterized.push_back(t);
+        return static_cast<int>(rasterized.size()) != declineRasterizingAt;
+    }
+    // The snapshot is set by the test itself; no GL here.
+    void captureState() override { ++captures; }
+
+    bool declineLighting = false, declineClipping = false, declineTriangulation = false;
+    int declineRasterizingAt = 0;  // 1-based call that returns false; 0: none
+    const VertexList* triangleOutput = nullptr;
+
+    int captures = 0;
+    std::vector<VertexList> lit, clipInputs, triangulateInputs;
+    std::vector<Triangle> rasterized;
+};
+
+// glEnd cuts the recording; the clipping stage sees every polygon that
+// processPolygon accepts, in order.
+TEST(CoreCapture, GlEndCutsTheRecordingIntoPolygons) {
+    struct Case {
+        const char* name;
+        unsigned type;
+        int vertexCount;
+        std::vector<std::size_t> polygons;
+        int refusals;
+    };
+    const std::vector<Case> cases = {
+        {"triangles_five_vertices", kTriangles, 5, {3}, 1},
+        {"triangles_six_vertices", kTriangles, 6, {3, 3}, 0},
+        {"quads_seven_vertices", kQuads, 7, {4, 3}, 0},
+        {"quads_five_vertices", kQuads, 5, {4}, 1},
+        {"polygon_five_vertices", kPolygon, 5, {5}, 0},
+        {"polygon_two_vertices", kPolygon, 2, {}, 1},
+        {"empty_polygon", kPolygon, 0, {}, 0},
+        {"empty_triangles", kTriangles, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer r;
+        r.softwareRendering = true;
+        r.glBegin(c.type);
+        EXPECT_TRUE(r.recording);
+        EXPECT_EQ(r.primitiveType, static_cast<int>(c.type));
+        for (int i = 0; i < c.vertexCount; ++i) r.glVertex4f(static_cast<float>(i), 0, 0, 1);
+        testing::internal::CaptureStdout();
+        r.glEnd();
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        std::string want;
+        for (int i = 0; i < c.refusals; ++i) want += "GLRenderer::processPolygon() - Not enough vertices.\n";
+        EXPECT_EQ(out, want);
+        ASSERT_EQ(r.clipInputs.size(), c.polygons.size());
+        float next = 0;
+        for (std::size_t p = 0; p < c.polygons.size(); ++p) {
+            ASSERT_EQ(r.clipInputs[p].size(), c.polygons[p]);
+            for (const Vertex& v : r.clipInputs[p]) EXPECT_EQ(v.position[0], next++);
+        }
+        EXPECT_FALSE(r.recording);
+        EXPECT_EQ(r.vertices.size(), static_cast<std::size_t>(c.vertexCount));
+    }
+}
+
+TEST(CoreCapture, RecordsAttributesAsOpenGLWouldAndKeepsTheRecording) {
+    RecordingRenderer r;
+    r.softwareRendering = true;
+    r.modelviewMatrix.m[12] = 10;  // the driver moves its copies, not the recording
+    r.glBegin(kTriangles);
+    r.glColor4f(1, 0, 0, 1);
+    r.glNormal3f(0, 0, 1);
+    r.glTexCoord2f(0.25f, 0.5f);
+    r.glVertex4f(0, 0, 0, 1);
+    r.glColor4f(0, 1, 0, 1);
+    r.glVertex4f(1, 0, 0, 1);
+    r.glTexCoord2f(1, 1);
+    r.glVertex4f(0, 1, 0, 1);
+    r.glEnd();
+
+    ASSERT_EQ(r.vertices.size(), 3u);
+    EXPECT_EQ(r.vertices[0].color[0], 1);
+    EXPECT_EQ(r.vertices[1].color[1], 1);
+    EXPECT_EQ(r.vertices[1].color[0], 0);
+    EXPECT_EQ(r.vertices[2].color[1], 1);
+    EXPECT_EQ(r.vertices[1].texCoord[0], 0.25f);
+    EXPECT_EQ(r.vertices[2].texCoord[0], 1);
+    for (const Vertex& v : r.vertices) EXPECT_EQ(v.normal[2], 1);
+    EXPECT_EQ(r.vertices[1].position[0], 1);  // not moved by the modelview
+    ASSERT_EQ(r.clipInputs.size(), 1u);
+    EXPECT_EQ(r.clipInputs[0][1].position[0], 11);
+}
+
+TEST(CoreCapture, SecondBeginDiscardsTheRecordingAndSnapshotsAgain) {
+    RecordingRenderer r;
+    r.softwareRendering = true;
+    r.glBegin(kQuads);
+    r.glVertex4f(9, 9, 9, 1);
+    r.glVertex4f(9, 9, 9, 1);
+    r.glBegin(kTriangles);
+    r.glVertex4f(0, 0, 0, 1);
+    r.glVertex4f(1, 0, 0, 1);
+    r.glVertex4f(0, 1, 0, 1);
+    r.glEnd();
+    EXPECT_EQ(r.captures, 2);
+    ASSERT_EQ(r.clipInputs.size(), 1u);
+    EXPECT_EQ(r.clipInputs[0][0].position[0], 0);
+}
+
+TEST(CoreCapture, UnknownPrimitiveTypeAtGlEndIsReported) {
+    RecordingRenderer r;
+    r.softwareRendering = true;
+    r.glBegin(kTriangles);
+    for (int i = 0; i < 3; ++i) r.glVertex4f(0, 0, 0, 1);
+    r.primitiveType = 5;
+    testing::internal::CaptureStdout();
+    r.glEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::glEnd() - Unknown primitive type.\n");
+    EXPECT_TRUE(r.clipInputs.empty());
+}
+
+class CoreDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        r.viewport[0] = 10;
+        r.viewport[1] = 20;
+        r.viewport[2] = 200;
+        r.viewport[3] = 100;
+    }
+    RecordingRenderer r;
+};
+
+TEST_F(CoreDriver, EyeSpaceAndUnitNormalsReachTheLightingStage) {
+    r.lightingEnabled = 1;
+    // Uniform scale 2, then a translation: positions move, normals come out unit.
+    for (int i : {0, 5, 10}) r.modelviewMatrix.m[i] = 2;
+    r.modelviewMatrix.m[12] = 1;
+    r.modelviewMatrix.m[14] = -5;
+    r.projectionMatrix.m[0] = 0.5f;
+
+    VertexList polygon = {at(1, 2, 3), at(0, 0, 0), at(-1, 0, 1)};
+    polygon[0].normal[2] = 1;
+    polygon[1].normal[0] = 3;
+    polygon[1].normal[1] = 4;
+    // polygon[2] keeps a zero normal, which stays zero.
+    r.processPolygon(polygon);
+
+    ASSERT_EQ(r.lit.size(), 1u);
+    const VertexList& eye = r.lit[0];
+    EXPECT_EQ(eye[0].position[0], 3);
+    EXPECT_EQ(eye[0].position[1], 4);
+    EXPECT_EQ(eye[0].position[2], 1);
+    EXPECT_EQ(eye[0].position[3], 1);
+    EXPECT_EQ(eye[0].normal[2], 1);
+    EXPECT_FLOAT_EQ(eye[1].normal[0], 0.6f);
+    EXPECT_FLOAT_EQ(eye[1].normal[1], 0.8f);
+    EXPECT_EQ(eye[2].normal[0], 0);
+    EXPECT_EQ(eye[2].normal[1], 0);
+    EXPECT_EQ(eye[2].normal[2], 0);
+
+    // Clip space is projection x eye, and the lit colours go on.
+    ASSERT_EQ(r.clipInputs.size(), 1u);
+    EXPECT_EQ(r.clipInputs[0][0].position[0], 1.5f);
+    EXPECT_EQ(r.clipInputs[0][0].color[0], 0.75f);
+    // The caller's list ends in clip space.
+    EXPECT_EQ(polygon[0].position[0], 1.5f);
+    EXPECT_EQ(polygon[0].normal[2], 1);
+}
+
+TEST_F(CoreDriver, NotANumberNormalIsLeftAsItIs) {
+    r.lightingEnabled = 1;
+    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    polygon[0].normal[0] = std::numeric_limits<float>::quiet_NaN();
+    polygon[1].normal[0] = 1e30f;  // its square overflows: length is infinite
+    r.processPolygon(polygon);
+    ASSERT_EQ(r.lit.size(), 1u);
+    EXPECT_TRUE(std::isnan(r.lit[0][0].normal[0]));
+    EXPECT_EQ(r.lit[0][1].normal[0], 0);
+}
+
+TEST_F(CoreDriver, LightingStageSkippedWhenLightingIsDisabled) {
+    r.lightingEnabled = 0;
+    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    polygon[0].color[0] = 0.25f;
+    r.processPolygon(polygon);
+    EXPECT_TRUE(r.lit.empty());
+    ASSERT_EQ(r.clipInputs.size(), 1u);
+    EXPECT_EQ(r.clipInputs[0][0].color[0], 0.25f);
+}
+
+TEST_F(CoreDriver, WindowMappingKeepsWZeroAndClipCopyPrecedesTheDivide) {
+    const VertexList triangles = {at(1, -1, 0.5f, 2), at(1, 1, 0.5f, 0), at(-2, 4, -4, 4),
+                                  at(0, 0, 0, 1),     at(0, 0, 0, 1),   at(0, 0, 0, 1),
+                                  at(0, 0, 0, 1),     at(0, 0, 0, 1)};  // the last two are no triangle
+    r.triangleOutput = &triangles;
+    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    r.processPolygon(polygon);
+
+    ASSERT_EQ(r.rasterized.size(), 2u);
+    const RecordingRenderer::Triangle& t = r.rasterized[0];
+    // hw = 100, hh = 50; x = x * (hw / w) + (hw + X), and so on.
+    struct Want {
+        float x, y, z, w;
+    };
+    const Want want[3] = {{160, 45, 0.625f, 1}, {210, 120, 0.75f, 0}, {60, 120, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.window[i].position[0], want[i].x);
+        EXPECT_EQ(t.window[i].position[1], want[i].y);
+        EXPECT_EQ(t.window[i].position[2], want[i].z);
+        EXPECT_EQ(t.window[i].position[3], want[i].w);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(t.clip[i].position[k], triangles[static_cast<std::size_t>(i)].position[k]);
+    }
+    EXPECT_TRUE(r.frameHasContent);
+}
+
+TEST_F(CoreDriver, ViewportMappingRoundsInSinglePrecision) {
+    // A viewport whose half sizes are not exact in binary: every step is a
+    // float operation, with (hw / w) rounded before it multiplies x.
+    r.viewport[0] = 3;
+    r.viewport[1] = 7;
+    r.viewport[2] = 333;
+    r.viewport[3] = 77;
+    const VertexList triangles = {at(0.3f, 0.7f, 0.1f, 3), at(-0.9f, 0.2f, 0.6f, 7), at(0.1f, -0.4f, 0.9f, 1.1f)};
+    r.triangleOutput = &triangles;
+    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    r.processPolygon(polygon);
+    ASSERT_EQ(r.rasterized.size(), 1u);
+    const float hw = 333.0f * 0.5f, hh = 77.0f * 0.5f;
+    const float ox = hw + 3.0f, oy = hh + 7.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float* p = triangles[static_cast<std::size_t>(i)].position;
+        const volatile float sx = hw / p[3], sy = hh / p[3], sz = 0.5f / p[3];
+        const volatile float px = p[0] * sx, py = p[1] * sy, pz = p[2] * sz;
+        EXPECT_EQ(r.rasterized[0].window[i].position[0], px + ox);
+        EXPECT_EQ(r.rasterized[0].window[i].position[1], py + oy);
+        EXPECT_EQ(r.rasterized[0].window[i].position[2], pz + 0.5f);
+    }
+}
+
+TEST_F(CoreDriver, EmptyStageOutputsStillCountAsContent) {
+    const VertexList none;
+    r.triangleOutput = &none;
+    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    r.processPolygon(polygon);
+    EXPECT_TRUE(r.rasterized.empty());
+    EXPECT_TRUE(r.frameHasContent);
+}
+
+TEST_F(CoreDriver, DecliningStagesStopThePipelineThere) {
+    struct Case {
+        const char* name;
+        bool lighting, declineL, declineC, declineT;
+        std::size_t lit, clipped, triangulated;
+    };
+    const std::vector<Case> cases = {
+        {"lighting_declines", true, true, false, false, 1, 0, 0},
+        {"clipping_declines", true, false, true, false, 1, 1, 0},
+        {"triangulation_declines", false, false, false, true, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer s;
+        s.lightingEnabled = c.lighting;
+        s.declineLighting = c.declineL;
+        s.declineClipping = c.declineC;
+        s.declineTriangulation = c.declineT;
+        VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+        s.processPolygon(polygon);
+        EXPECT_EQ(s.lit.size(), c.lit);
+        EXPECT_EQ(s.clipInputs.size(), c.clipped);
+        EXPECT_EQ(s.triangulateInputs.size(), c.triangulated);
+        EXPECT_TRUE(s.rasterized.empty());
+        EXPECT_FALSE(s.frameHasContent);
+    }
+}
+
+TEST_F(CoreDriver, RasterizerDecliningStopsAtItsFirstFalse) {
+    struct Case {
+        const char* name;
+        int declineAt;
+        bool contentBefore;
+        std::size_t calls;
+        bool contentAfter;
+    };
+    const std::vector<Case> cases = {
+        {"first_triangle_declines", 1, false, 1, false},
+        {"second_triangle_declines", 2, false, 2, false},
+        {"decline_keeps_earlier_content", 1, true, 1, true},
+        {"all_accepted", 0, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer s;
+        s.viewport[2] = 100;
+        s.viewport[3] = 100;
+        s.declineRasterizingAt = c.declineAt;
+        s.frameHasContent = c.contentBefore;
+        VertexList pentagon = {at(0, 0, 0), at(0.5f, 0, 0), at(0.6f, 0.5f, 0), at(0.2f, 0.8f, 0), at(-0.2f, 0.4f, 0)};
+        s.processPolygon(pentagon);
+        EXPECT_EQ(s.rasterized.size(), c.calls);
+        EXPECT_EQ(s.frameHasContent, c.contentAfter);
+    }
+}
+
+TEST_F(CoreDriver, TooFewVerticesAreRefusedOnce) {
+    VertexList two = {at(0, 0, 0), at(1, 0, 0)};
+    testing::internal::CaptureStdout();
+    r.processPolygon(two);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");
+    EXPECT_TRUE(r.clipInputs.empty());
+    EXPECT_FALSE(r.frameHasContent);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The rectangle of kelvara's world plane that the viewer window shows, and the
+// drag and resize rules that move it.
+//
+// World: y up, measured in image pixels. Window pointer coordinates come from
+// GLUT: x from the left, y down from the top. Single precision throughout, in
+// the order written; viewWidth / windowWidth is the world size of one pixel
+// and every operation keeps pixels square.
+#pragma once
+
+// GLUT's values, repeated so this file needs no GLUT header (checked against
+// GLUT where the callbacks live).
+namespace input {
+constexpr int leftButton = 0;  // GLUT_LEFT_BUTTON
+constexpr int down = 0;        // GLUT_DOWN
+constexpr int up = 1;          // GLUT_UP
+constexpr int shift = 1;       // GLUT_ACTIVE_SHIFT
+constexpr int ctrl = 2;        // GLUT_ACTIVE_CTRL
+}  // namespace input
+
+struct Camera2D {
+    float left;
+    float bottom;
+    float viewWidth;
+    float viewHeight;
+    int windowWidth;
+    int windowHeight;
+    bool panning;
+    bool zooming;
+    int lastX = 0;
+    int lastY = 0;
+
+    // The window starts with one world unit per pixel.
+    Camera2D(float left, float bottom, float viewWidth, float viewHeight);
+
+    // A mouse button event; modifiers as glutGetModifiers reports them at the
+    // press. True when it started or ended a drag.
+    bool handleMouse(int button, int state, int x, int y, int modifiers);
+    // Pointer motion with a button held. True when it panned or zoomed.
+    bool handleMotion(int x, int y);
+    // The window's new size in pixels. The top-left corner keeps its world
+    // point and a pixel keeps its world size. A zero size (a minimised
+    // window) is ignored, so the next real size continues from the last one.
+    void handleReshape(int w, int h);
+
+    // Viewport, orthographic projection of the view, identity modelview.
+    void apply() const;
+};

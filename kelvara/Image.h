@@ -1,0 +1,38 @@
+// One image of the scene: its RGB pixels, its texture and its transform.
+//
+// With its transform at the reset values an image covers the world rectangle
+// (0, 0)-(width, height), its first pixel row along the top edge. The
+// transform takes an image point through, first to last: the horizontal shear
+// x' = x + skew * y, the rotation (degrees, counter-clockwise) about the
+// image's origin corner, the scale along the world axes, the translation.
+#pragma once
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    unsigned char* pixels = nullptr;  // width * height * 3 bytes, rows top first
+    unsigned int texture = 0;
+    float translateX = 0.0f;
+    float translateY = 0.0f;
+    float rotation = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float skew = 0.0f;
+
+    Image() = default;
+    ~Image();
+    Image(const Image&) = delete;  // owns its pixels
+    Image& operator=(const Image&) = delete;
+
+    // Reads a binary PPM into the record. On failure (message on standard
+    // output) the record is an empty 0 x 0 image without pixels.
+    bool readPPM(const char* path);
+    // Translation 0, rotation 0, scale 1, skew 0.
+    void resetTransform();
+
+    // GL side; each needs the viewer's context.
+    void createTexture();  // a texture of the image's own size, level 0 only
+    void applyTransform() const;  // multiplies the transform onto the current matrix
+    void draw() const;
+    void drawOutline() const;
+};

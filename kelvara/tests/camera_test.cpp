@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "Camera2D.h"
+
+namespace {
+
+// One input event for the camera: a button, a motion or a reshape.
+struct Event {
+    enum Kind { Press, Release, Move, Reshape } kind;
+    int x = 0;
+    int y = 0;
+    int modifiers = 0;
+    int button = input::leftButton;
+};
+
+Event press(int x, int y, int modifiers, int button = input::leftButton) {
+    return {Event::Press, x, y, modifiers, button};
+}
+Event release(int x, int y, int button = input::leftButton) { return {Event::Release, x, y, 0, button}; }
+Event move(int x, int y) { return {Event::Move, x, y}; }
+Event reshape(int w, int h) { return {Event::Reshape, w, h}; }
+
+void play(Camera2D& camera, const std::vector<Event>& events) {
+    for (const Event& e : events) {
+        switch (e.kind) {
+            case Event::Press: camera.handleMouse(e.button, input::down, e.x, e.y, e.modifiers); break;
+            case Event::Release: camera.handleMouse(e.button, input::up, e.x, e.y, 0); break;
+            case Event::Move: camera.handleMotion(e.x, e.y); break;
+            case Event::Reshape: camera.handleReshape(e.x, e.y); break;
+        }
+    }
+}
+
+struct ViewCase {
+    std::string name;
+    std::vector<Event> events;
+    float left, bottom, viewWidth, viewHeight;
+    int windowWidth, windowHeight;
+};
+
+class CameraView : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(CameraView, EndsWithExpectedView) {
+    const ViewCase& c = GetParam();
+    Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
+    play(camera, c.events);
+    EXPECT_NEAR(camera.left, c.left, 1e-3);
+    EXPECT_NEAR(camera.bottom, c.bottom, 1e-3);
+    EXPECT_NEAR(camera.viewWidth, c.viewWidth, 1e-3);
+    EXPECT_NEAR(camera.viewHeight, c.viewHeight, 1e-3);
+    EXPECT_EQ(camera.windowWidth, c.windowWidth);
+    EXPECT_EQ(camera.windowHeight, c.windowHeight);
+    // A pixel stays square whatever happened.
+    EXPECT_FLOAT_EQ(camera.viewWidth / camera.windowWidth, camera.viewHeight / camera.windowHeight);
+}
+
+const float third = 512.0f / 1.5f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Camera2D, CameraView,
+    testing::Values(
+        ViewCase{"start", {}, 0, 0, 512, 512, 512, 512},
+        ViewCase{"shift_drag_right_pans_left", {press(200, 300, input::shift), move(300, 300), release(300, 300)},
+                 -100, 0, 512, 512, 512, 512},
+        ViewCase{"shift_drag_up_pans_down", {press(200, 300, input::shift), move(200, 250)}, 0, -50, 512, 512, 512, 512},
+        ViewCase{"pan_in_steps_adds_up",
+                 {press(0, 0, input::shift), move(10, 5), move(40, -20), move(100, -50)},
+                 -100, -50, 512, 512, 512, 512},
+        ViewCase{"pan_uses_world_size_of_pixel",
+                 {press(0, 0, input::ctrl), move(0, -512), release(0, -512), press(0, 0, input::shift), move(10, 0)},
+                 -256 - 20, -256, 1024, 1024, 512, 512},
+        ViewCase{"shift_and_ctrl_pans", {press(0, 0, input::shift | input::ctrl), move(30, 0)}, -30, 0, 512, 512, 512, 512},
+        ViewCase{"ctrl_drag_up_zooms_out_about_centre", {press(0, 300, input::ctrl), move(0, 44)}, -128, -128, 768, 768,
+                 512, 512},
+        ViewCase{"ctrl_drag_down_zooms_in_about_centre", {press(0, 44, input::ctrl), move(0, 300)}, 256 - third / 2,
+                 256 - third / 2, third, third, 512, 512},
+        ViewCase{"sideways_ctrl_drag_keeps_zoom", {press(0, 0, input::ctrl), move(200, 0)}, 0, 0, 512, 512, 512, 512},
+        ViewCase{"plain_drag_changes_nothing", {press(0, 0, 0), move(100, 100)}, 0, 0, 512, 512, 512, 512},
+        ViewCase{"right_button_drag_changes_nothing",
+                 {press(0, 0, input::shift, 2), move(100, 100), press(0, 0, input::ctrl, 2), move(0, 0)}, 0, 0, 512,
+                 512, 512, 512},
+        ViewCase{"motion_after_release_changes_nothing",
+                 {press(0, 0, input::shift), move(10, 0), release(10, 0), move(200, 200)}, -10, 0, 512, 512, 512, 512},
+        ViewCase{"zoom_ends_at_release",
+                 {press(0, 300, input::ctrl), move(0, 44), release(0, 44), move(0, 0)}, -128, -128, 768, 768, 512, 512},
+        ViewCase{"reshape_wider_keeps_pixel_size", {reshape(1024, 512)}, 0, 0, 1024, 512, 1024, 512},
+        ViewCase{"reshape_taller_keeps_top_edge", {reshape(512, 768)}, 0, -256, 512, 768, 512, 768},
+        ViewCase{"reshape_after_zoom_keeps_zoomed_pixel_size",
+                 {press(0, 300, input::ctrl), move(0, 44), reshape(256, 512)}, -128, -128, 384, 768, 256, 512},
+        ViewCase{"zero_width_reshape_is_ignored", {reshape(0, 512)}, 0, 0, 512, 512, 512, 512},
+        ViewCase{"zero_height_reshape_is_ignored", {reshape(512, 0)}, 0, 0, 512, 512, 512, 512},
+        ViewCase{"reshape_after_minimise_restores_view", {reshape(0, 0), reshape(512, 512)}, 0, 0, 512, 512, 512, 512},
+        ViewCase{"reshape_after_minimise_continues_from_last_size", {reshape(0, 0), reshape(1024, 768)}, 0, -256, 1024,
+                 768, 1024, 768},
+        ViewCase{"pan_after_minimise_still_works", {reshape(0, 0), press(0, 0, input::shift), move(-7, 0)}, 7, 0, 512,
+                 512, 512, 512}),
+    [](const testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
+
+TEST(Camera2D, ConstructorTakesWindowSizeFromView) {
+    const Camera2D camera(-3.0f, 4.0f, 300.9f, 200.5f);
+    EXPECT_EQ(camera.left, -3.0f);
+    EXPECT_EQ(camera.bottom, 4.0f);
+    EXPECT_EQ(camera.windowWidth, 300);
+    EXPECT_EQ(camera.windowHeight, 200);
+    EXPECT_FALSE(camera.panning);
+    EXPECT_FALSE(camera.zooming);
+}
+
+TEST(Camera2D, MouseReportsOnlyDragStartsAndEnds) {
+    Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
+    EXPECT_FALSE(camera.handleMouse(input::leftButton, input::down, 1, 2, 0));
+    EXPECT_FALSE(camera.handleMouse(input::leftButton, input::up, 3, 4, 0));
+    EXPECT_EQ(camera.lastX, 3);
+    EXPECT_EQ(camera.lastY, 4);
+    EXPECT_TRUE(camera.handleMouse(input::leftButton, input::down, 0, 0, input::shift));
+    EXPECT_TRUE(camera.panning);
+    EXPECT_FALSE(camera.handleMouse(2, input::up, 0, 0, 0));  // right release does not end it
+    EXPECT_TRUE(camera.handleMouse(input::leftButton, input::up, 0, 0, 0));
+    EXPECT_FALSE(camera.panning);
+    EXPECT_TRUE(camera.handleMouse(input::leftButton, input::down, 0, 0, input::ctrl));
+    EXPECT_TRUE(camera.zooming);
+    EXPECT_TRUE(camera.handleMouse(input::leftButton, input::up, 0, 0, 0));
+    EXPECT_FALSE(camera.zooming);
+}
+
+TEST(Camera2D, MotionReportsWhetherTheViewMoved) {
+    Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
+    EXPECT_FALSE(camera.handleMotion(50, 60));
+    EXPECT_EQ(camera.lastX, 50);
+    EXPECT_EQ(camera.lastY, 60);
+    camera.handleMouse(input::leftButton, input::down, 50, 60, input::shift);
+    EXPECT_TRUE(camera.handleMotion(51, 60));
+}
+
+TEST(Camera2D, ZoomThatWouldOverflowOrVanishIsRefused) {
+    Camera2D huge(0.0f, 0.0f, 512.0f, 512.0f);
+    huge.viewWidth = huge.viewHeight = FLT_MAX / 1.5f;
+    huge.handleMouse(input::leftButton, input::down, 0, 512, input::ctrl);
+    EXPECT_FALSE(huge.handleMotion(0, 0));  // f = 2 would overflow
+    EXPECT_EQ(huge.viewWidth, FLT_MAX / 1.5f);
+
+    Camera2D tiny(0.0f, 0.0f, 512.0f, 512.0f);
+    tiny.viewWidth = tiny.viewHeight = FLT_MIN * 1.5f;
+    tiny.handleMouse(input::leftButton, input::down, 0, 0, input::ctrl);
+    EXPECT_FALSE(tiny.handleMotion(0, 512));  // f = 1/2 would leave the normal range
+    EXPECT_EQ(tiny.viewWidth, FLT_MIN * 1.5f);
+    EXPECT_TRUE(tiny.handleMotion(0, 0));  // and it can still zoom out
+}
+
+}  // namespace

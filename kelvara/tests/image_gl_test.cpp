@@ -1,0 +1,164 @@
+// Image's GL side in a real context: the texture it makes and the matrix its
+// transform multiplies on.
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+namespace {
+
+class ImageGL : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool ready = false;
+        if (ready) return;
+        int argc = 1;
+        char name[] = "kelvara_gl_test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
+        glutInitWindowSize(64, 64);
+        glutCreateWindow("kelvara_gl_test");
+        glewInit();
+        ready = true;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(GLEW_VERSION_1_3) << "glMultTransposeMatrixf needs OpenGL 1.3";
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+};
+
+// 5 x 3: rows of 15 bytes, not a multiple of the default alignment of 4.
+void fillOddImage(Image& image) {
+    image.width = 5;
+    image.height = 3;
+    image.pixels = new unsigned char[5 * 3 * 3];
+    for (int i = 0; i < 5 * 3 * 3; ++i) image.pixels[i] = static_cast<unsigned char>(i * 5 + 1);
+}
+
+TEST_F(ImageGL, TextureHoldsThePixelsAtTheImageSize) {
+    Image image;
+    fillOddImage(image);
+    image.createTexture();
+    ASSERT_NE(image.texture, 0u);
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    std::vector<unsigned char> back(5 * 3 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(back, std::vector<unsigned char>(image.pixels, image.pixels + back.size()));
+    GLint level1 = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+    EXPECT_EQ(level1, 0) << "no mipmaps";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ImageGL, TextureFilteringAndWrapping) {
+    Image image;
+    fillOddImage(image);
+    image.createTexture();
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    const std::array<std::pair<GLenum, GLint>, 4> expected = {{{GL_TEXTURE_WRAP_S, GL_CLAMP},
+                                                               {GL_TEXTURE_WRAP_T, GL_CLAMP},
+                                                               {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                                                               {GL_TEXTURE_MIN_FILTER, GL_NEAREST}}};
+    for (const auto& [name, value] : expected) {
+        GLint got = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, name, &got);
+        EXPECT_EQ(got, value) << "parameter 0x" << std::hex << name;
+    }
+}
+
+TEST_F(ImageGL, TextureUploadRestoresCallersState) {
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    Image image;
+    fillOddImage(image);
+    image.createTexture();
+    GLint alignment = 0, bound = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(static_cast<GLuint>(bound), other);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+// An image that failed to load still gets a texture name, without error.
+TEST_F(ImageGL, EmptyImageGetsATextureName) {
+    Image image;
+    image.createTexture();
+    EXPECT_NE(image.texture, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+struct Point {
+    float x, y;
+};
+
+struct TransformCase {
+    std::string name;
+    float translateX, translateY, rotation, scaleX, scaleY, skew;
+    std::vector<std::pair<Point, Point>> points;  // image point -> world point
+};
+
+class ImageTransform : public ImageGL, public testing::WithParamInterface<TransformCase> {};
+
+TEST_P(ImageTransform, MapsImagePointsToWorld) {
+    const TransformCase& c = GetParam();
+    Image image;
+    image.translateX = c.translateX;
+    image.translateY = c.translateY;
+    image.rotation = c.rotation;
+    image.scaleX = c.scaleX;
+    image.scaleY = c.scaleY;
+    image.skew = c.skew;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    image.applyTransform();
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (const auto& [in, want] : c.points) {
+        const float x = m[0] * in.x + m[4] * in.y + m[12];
+        const float y = m[1] * in.x + m[5] * in.y + m[13];
+        EXPECT_NEAR(x, want.x, 1e-3) << "image point (" << in.x << ", " << in.y << ")";
+        EXPECT_NEAR(y, want.y, 1e-3) << "image point (" << in.x << ", " << in.y << ")";
+    }
+    // The z axis is never touched.
+    EXPECT_EQ(m[10], 1.0f);
+    EXPECT_EQ(m[14], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image, ImageTransform,
+    testing::Values(
+        TransformCase{"reset", 0, 0, 0, 1, 1, 0, {{{0, 0}, {0, 0}}, {{100, 50}, {100, 50}}}},
+        // The top edge of a 100 x 100 image slides right, the bottom edge stays.
+        TransformCase{"skew_shears_along_x",
+                      0, 0, 0, 1, 1, 1,
+                      {{{0, 0}, {0, 0}}, {{100, 0}, {100, 0}}, {{0, 100}, {100, 100}}, {{100, 100}, {200, 100}}}},
+        // A 100 x 50 image turns about its origin corner: x from -50 to 0, y from 0 to 100.
+        TransformCase{"rotation_turns_about_origin_corner",
+                      0, 0, 90, 1, 1, 0,
+                      {{{0, 0}, {0, 0}}, {{100, 0}, {0, 100}}, {{100, 50}, {-50, 100}}, {{0, 50}, {-50, 0}}}},
+        // After a rotation the scale still stretches along world x and y.
+        TransformCase{"scale_along_world_axes_after_rotation",
+                      0, 0, 90, 2, 3, 0, {{{10, 0}, {0, 30}}, {{0, 10}, {-20, 0}}}},
+        // Shear, then rotation, then scale, then translation:
+        // (4, 2) -> (5, 2) -> (-2, 5) -> (-4, 15) -> (6, 35).
+        TransformCase{"order_shear_rotate_scale_translate", 10, 20, 90, 2, 3, 0.5f, {{{4, 2}, {6, 35}}}},
+        TransformCase{"translation_moves_origin_corner", 20, 40, 0, 1, 1, 0, {{{0, 0}, {20, 40}}, {{64, 64}, {84, 104}}}}),
+    [](const testing::TestParamInfo<TransformCase>& info) { return info.param.name; });
+
+}  // namespace

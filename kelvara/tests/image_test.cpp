@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+namespace {
+
+class ImageRead : public testing::Test {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("kelvara_image_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // A P6 file whose pixel i has the bytes (i, i + 1, i + 2) + seed.
+    std::string writePpm(const std::string& name, int w, int h, int seed) {
+        const std::string path = (dir / name).string();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int i = 0; i < w * h * 3; ++i) std::fputc((i + seed) & 0xff, f);
+        std::fclose(f);
+        return path;
+    }
+    static std::vector<unsigned char> bytes(const Image& image) {
+        return {image.pixels, image.pixels + image.width * image.height * 3};
+    }
+    static std::vector<unsigned char> expected(int w, int h, int seed) {
+        std::vector<unsigned char> v(w * h * 3);
+        for (int i = 0; i < w * h * 3; ++i) v[i] = static_cast<unsigned char>((i + seed) & 0xff);
+        return v;
+    }
+};
+
+TEST_F(ImageRead, ReadsSizeAndPixels) {
+    Image image;
+    ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 5, 3, 7).c_str()));
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(bytes(image), expected(5, 3, 7));
+}
+
+TEST_F(ImageRead, MissingFileLeavesEmptyRecordAndSaysSo) {
+    Image image;
+    ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 4, 4, 0).c_str()));
+    const std::string missing = (dir / "missing.ppm").string();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(image.readPPM(missing.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open " + missing + "!\n");
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+}
+
+TEST_F(ImageRead, MalformedHeaderLeavesEmptyRecord) {
+    const std::string path = (dir / "bad.ppm").string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("P6\nfour two\n255\n", f);
+    std::fclose(f);
+    Image image;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(image.readPPM(path.c_str()));
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+}
+
+// A record that already holds a smaller image must not have the larger one
+// written into its old array.
+TEST_F(ImageRead, RereadIntoRecordHoldingSmallerImage) {
+    Image image;
+    ASSERT_TRUE(image.readPPM(writePpm("small.ppm", 2, 1, 0).c_str()));
+    ASSERT_TRUE(image.readPPM(writePpm("large.ppm", 40, 30, 3).c_str()));
+    EXPECT_EQ(image.width, 40);
+    EXPECT_EQ(image.height, 30);
+    EXPECT_EQ(bytes(image), expected(40, 30, 3));
+}
+
+TEST(Image, StartsEmptyWithResetTransform) {
+    const Image image;
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.texture, 0u);
+    EXPECT_EQ(image.translateX, 0.0f);
+    EXPECT_EQ(image.translateY, 0.0f);
+    EXPECT_EQ(image.rotation, 0.0f);
+    EXPECT_EQ(image.scaleX, 1.0f);
+    EXPECT_EQ(image.scaleY, 1.0f);
+    EXPECT_EQ(image.skew, 0.0f);
+}
+
+}  // namespace

@@ -6,3 +6,5 @@ target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp)
 
 suite_unit_test(core_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_unit_test.cpp LIBS renderer)
+suite_display_test(core_display_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_display_test.cpp
+  LIBS renderer e2e_harness)

@@ -1,0 +1,708 @@
+// Renderer core against a real GL context: the state snapshot, the hand-off
+// at every pipeline stage, the frame buffer on screen, the renderer's clear,
+// the texture read-back and the error report. Every test opens its own GLUT
+// window in this process (one Xvfb per test) and reads the back buffer.
+#include "GLRenderer.h"
+#include "Sorvex.h"
+#include "harness.h"
+
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+void ensureWindow() {
+    static bool created = false;
+    if (created) return;
+    int argc = 1;
+    char name[] = "core_display_test";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(kWidth, kHeight);
+    glutCreateWindow("core_display_test");
+    glutDisplayFunc([] {});
+    created = true;
+}
+
+// The back buffer as the screen shows it: top row first.
+e2e::Picture readPicture() {
+    ::glFinish();
+    ::glReadBuffer(GL_BACK);
+    ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> rows(static_cast<std::size_t>(kWidth * kHeight * 3));
+    ::glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    e2e::Picture picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &rows[static_cast<std::size_t>(((kHeight - 1 - y) * kWidth + x) * 3)];
+            picture.set(x, y, {p[0], p[1], p[2]});
+        }
+    return picture;
+}
+
+// Everything a draw can disturb, to check that it was put back.
+struct GLStateSnapshot {
+    float projection[16], modelview[16];
+    int viewport[4];
+    int matrixMode, projectionDepth, modelviewDepth;
+    bool lighting, depthTest, texturing;
+
+    static GLStateSnapshot take() {
+        GLStateSnapshot s;
+        ::glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+        ::glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
+        ::glGetIntegerv(GL_VIEWPORT, s.viewport);
+        ::glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+        ::glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &s.projectionDepth);
+        ::glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelviewDepth);
+        s.lighting = ::glIsEnabled(GL_LIGHTING);
+        s.depthTest = ::glIsEnabled(GL_DEPTH_TEST);
+        s.texturing = ::glIsEnabled(GL_TEXTURE_2D);
+        return s;
+    }
+};
+
+void expectSameState(const GLStateSnapshot& a, const GLStateSnapshot& b) {
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(a.projection[i], b.projection[i]) << "projection " << i;
+        EXPECT_EQ(a.modelview[i], b.modelview[i]) << "modelview " << i;
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.viewport[i], b.viewport[i]) << "viewport " << i;
+    EXPECT_EQ(a.matrixMode, b.matrixMode);
+    EXPECT_EQ(a.projectionDepth, b.projectionDepth);
+    EXPECT_EQ(a.modelviewDepth, b.modelviewDepth);
+    EXPECT_EQ(a.lighting, b.lighting);
+    EXPECT_EQ(a.depthTest, b.depthTest);
+    EXPECT_EQ(a.texturing, b.texturing);
+}
+
+class CoreGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureWindow();
+        while (::glGetError() != GL_NO_ERROR) {
+        }
+        ::glViewport(0, 0, kWidth, kHeight);
+        ::glMatrixMode(GL_PROJECTION);
+        ::glLoadIdentity();
+        ::glMatrixMode(GL_MODELVIEW);
+        ::glLoadIdentity();
+        for (GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_TEXTURE_2D, GL_CULL_FACE, GL_NORMALIZE})
+            ::glDisable(cap);
+        ::glClearColor(0, 0, 0, 0);
+        ::glClearDepth(1);
+        ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ::glColor4f(1, 1, 1, 1);
+        ::glNormal3f(0, 0, 1);
+        ::glTexCoord4f(0, 0, 0, 1);
+    }
+    void TearDown() override { EXPECT_EQ(::glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    // A pictures comparison that leaves got/want/diff images when it fails.
+    static void expectSamePicture(const e2e::Picture& got, const e2e::Picture& want, const std::string& name,
+                                  int tolerance = 1, long allowedEdgePixels = 0) {
+        const e2e::Comparison c = e2e::comparePictures(got, want, tolerance, name);
+        EXPECT_LE(c.mismatched, allowedEdgePixels) << c.message;
+        EXPECT_GE(c.mismatched, 0) << c.message;
+    }
+};
+
+// Draws a mipmapped texture of w x h, texel (x, y) = (4x, 8y, 100 + level, 255).
+GLuint makeTexture(int w, int h, bool mipmapped = true, int base = 0) {
+    GLuint name = 0;
+    ::glGenTextures(1, &name);
+    ::glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* t = &texels[static_cast<std::size_t>((y * w + x) * 4)];
+            t[0] = static_cast<unsigned char>((base + 4 * x) % 256);
+            t[1] = static_cast<unsigned char>((8 * y) % 256);
+            t[2] = 100;
+            t[3] = 255;
+        }
+    ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (mipmapped)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    else
+        ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return name;
+}
+
+TEST_F(CoreGL, CaptureStateTakesTheSnapshot) {
+    GLRenderer r;
+    ::glViewport(5, 6, 100, 80);
+    ::glMatrixMode(GL_PROJECTION);
+    ::glFrustum(-1, 1, -0.75, 0.75, 1, 10);
+    ::glMatrixMode(GL_MODELVIEW);
+    ::glLightfv(GL_LIGHT0, GL_POSITION, std::vector<float>{1, 2, 3, 0}.data());  // eye coordinates
+    ::glTranslatef(1, 2, -5);
+    ::glRotatef(30, 0, 1, 0);
+    ::glEnable(GL_LIGHTING);
+    ::glEnable(GL_LIGHT0);
+    ::glEnable(GL_DEPTH_TEST);
+    ::glEnable(GL_CULL_FACE);
+    ::glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    ::glNormal3f(0, 1, 0);
+    ::glTexCoord4f(0.25f, 0.5f, 0.75f, 2);  // r and q are not kept, and s, t are not divided by q
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 1}, diffuse[4] = {0.4f, 0.5f, 0.6f, 1},
+                specular[4] = {0.7f, 0.8f, 0.9f, 1};
+    ::glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    ::glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    ::glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    ::glMaterialf(GL_FRONT, GL_SHININESS, 17);
+    ::glLightfv(GL_LIGHT0, GL_AMBIENT, specular);
+    ::glLightfv(GL_LIGHT0, GL_DIFFUSE, ambient);
+    ::glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
+
+    r.captureState();
+    EXPECT_EQ(r.lightingEnabled, 1);
+    EXPECT_EQ(r.depthTestEnabled, 1);
+    EXPECT_EQ(r.texture2DEnabled, 0);
+    EXPECT_EQ(r.cullFaceEnabled, 1);
+    EXPECT_EQ(std::vector<int>(r.viewport, r.viewport + 4), (std::vector<int>{5, 6, 100, 80}));
+    const GLStateSnapshot gl = GLStateSnapshot::take();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(r.projectionMatrix.m[i], gl.projection[i]);
+        EXPECT_EQ(r.modelviewMatrix.m[i], gl.modelview[i]);
+    }
+    EXPECT_EQ(std::vector<float>(r.currentVertex.color, r.currentVertex.color + 4),
+              (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(r.currentVertex.normal[1], 1);
+    EXPECT_EQ(r.currentVertex.texCoord[0], 0.25f);
+    EXPECT_EQ(r.currentVertex.texCoord[1], 0.5f);
+    EXPECT_EQ(std::vector<float>(r.materialAmbient, r.materialAmbient + 4),
+              std::vector<float>(ambient, ambient + 4));
+    EXPECT_EQ(r.materialDiffuse[2], 0.6f);
+    EXPECT_EQ(r.materialSpecular[0], 0.7f);
+    EXPECT_EQ(r.materialShininess, 17);
+    EXPECT_EQ(std::vector<float>(r.lightPosition, r.lightPosition + 4), (std::vector<float>{1, 2, 3, 0}));
+    EXPECT_EQ(r.lightAmbient[0], 0.7f);
+    EXPECT_EQ(r.lightDiffuse[1], 0.2f);
+    EXPECT_EQ(r.lightSpecular[2], 0.6f);
+    EXPECT_EQ(r.light0Enabled, 1);
+    // No glClear yet: the frame buffer takes the window size from GLUT.
+    EXPECT_EQ(r.frameBuffer.width, kWidth);
+    EXPECT_EQ(r.frameBuffer.height, kHeight);
+
+    // Lighting off: material and light items keep the last lit capture.
+    ::glDisable(GL_LIGHTING);
+    ::glDisable(GL_LIGHT0);
+    ::glMaterialfv(GL_FRONT, GL_AMBIENT, specular);
+    ::glMaterialf(GL_FRONT, GL_SHININESS, 3);
+    ::glLightfv(GL_LIGHT0, GL_DIFFUSE, specular);
+    r.captureState();
+    EXPECT_EQ(r.lightingEnabled, 0);
+    EXPECT_EQ(r.materialAmbient[0], 0.1f);
+    EXPECT_EQ(r.materialShininess, 17);
+    EXPECT_EQ(r.lightDiffuse[1], 0.2f);
+    EXPECT_EQ(r.light0Enabled, 1);
+
+    // Once a glClear has read the window size, the capture reuses it.
+    r.windowWidth = 50;
+    r.windowHeight = 40;
+    r.captureState();
+    EXPECT_EQ(r.frameBuffer.width, 50);
+    EXPECT_EQ(r.frameBuffer.height, 40);
+}
+
+TEST_F(CoreGL, ColourSetBeforeACapturedBeginReachesTheFirstVertex) {
+    GLRenderer r;
+    r.softwareRendering = true;
+    r.glColor4f(0.5f, 0.25f, 1, 1);  // no primitive open: goes to GL
+    ::glTexCoord4f(0.25f, 0.5f, 0.75f, 2);
+    r.glBegin(GL_POLYGON);
+    r.glVertex4f(1, 2, 3, 1);
+    EXPECT_EQ(r.vertices.at(0).color[1], 0.25f);
+    EXPECT_EQ(r.vertices.at(0).texCoord[0], 0.25f);
+    EXPECT_EQ(r.vertices.at(0).texCoord[1], 0.5f);
+    testing::internal::CaptureStdout();
+    r.glEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");
+}
+
+TEST_F(CoreGL, CaptureWithTexturingOffLeavesTheTextureCopy) {
+    GLRenderer r;
+    const GLuint first = makeTexture(8, 4);
+    ::glEnable(GL_TEXTURE_2D);
+    r.captureState();
+    ASSERT_EQ(r.texture.name, static_cast<int>(first));
+    ASSERT_EQ(r.texture.levelCount, 4);
+    const float* level0 = r.texture.levels[0];
+
+    ::glDisable(GL_TEXTURE_2D);
+    makeTexture(16, 16);  // bound now, but texturing is off
+    r.captureState();
+    EXPECT_EQ(r.texture2DEnabled, 0);
+    EXPECT_EQ(r.texture.name, static_cast<int>(first));
+    EXPECT_EQ(r.texture.levelCount, 4);
+    EXPECT_EQ(r.texture.levels[0], level0);
+    EXPECT_EQ(r.cachedTextureName, static_cast<int>(first));
+}
+
+TEST_F(CoreGL, ReadBackOfAMipmappedTextureGivesEveryLevel) {
+    GLRenderer r;
+    const GLuint name = makeTexture(64, 32);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    r.readBackTexture(r.texture);
+
+    const TextureCopy& t = r.texture;
+    EXPECT_EQ(t.name, static_cast<int>(name));
+    EXPECT_EQ(r.cachedTextureName, static_cast<int>(name));
+    EXPECT_EQ(t.wrapS, GL_CLAMP);
+    EXPECT_EQ(t.wrapT, GL_REPEAT);
+    EXPECT_EQ(t.minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(t.magFilter, GL_NEAREST);
+    EXPECT_EQ(t.width, 64);
+    EXPECT_EQ(t.height, 32);
+    ASSERT_EQ(t.levelCount, 7);
+    ASSERT_EQ(t.levels.size(), 7u);
+    // One block, the levels one after another: 64x32, 32x16, ..., 2x1, 1x1.
+    const int sizes[7][2] = {{64, 32}, {32, 16}, {16, 8}, {8, 4}, {4, 2}, {2, 1}, {1, 1}};
+    std::size_t offset = 0;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(t.levels[static_cast<std::size_t>(i)], t.block.data() + offset) << "level " << i;
+        offset += static_cast<std::size_t>(sizes[i][0] * sizes[i][1] * 4);
+    }
+    EXPECT_EQ(t.block.size(), offset);
+    // Level 0 is the image as uploaded, row 0 first, as floats.
+    for (int y : {0, 5, 31})
+        for (int x : {0, 7, 63}) {
+            const float* texel = t.levels[0] + (y * 64 + x) * 4;
+            EXPECT_FLOAT_EQ(texel[0], static_cast<float>(4 * x % 256) / 255.0f);
+            EXPECT_FLOAT_EQ(texel[1], static_cast<float>(8 * y % 256) / 255.0f);
+            EXPECT_FLOAT_EQ(texel[2], 100.0f / 255.0f);
+            EXPECT_FLOAT_EQ(texel[3], 1.0f);
+        }
+    // Every level was fetched: the smallest one is not the zero fill.
+    EXPECT_GT(t.levels[6][2], 0.0f);
+}
+
+TEST_F(CoreGL, ReadBackIsCachedByTextureName) {
+    GLRenderer r;
+    const GLuint a = makeTexture(4, 4, false, 0);
+    r.readBackTexture(r.texture);
+    ASSERT_EQ(r.texture.levelCount, 1);
+    EXPECT_FLOAT_EQ(r.texture.levels[0][4], 4 / 255.0f);
+
+    // A new image under the same name is not noticed; the parameters are.
+    std::vector<unsigned char> white(4 * 4 * 4, 255);
+    ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    r.readBackTexture(r.texture);
+    EXPECT_FLOAT_EQ(r.texture.levels[0][4], 4 / 255.0f);
+    EXPECT_EQ(r.texture.wrapS, GL_CLAMP);
+
+    // Another name re-reads, and so does the first one after it.
+    const GLuint b = makeTexture(2, 2, true, 40);
+    r.readBackTexture(r.texture);
+    EXPECT_EQ(r.texture.name, static_cast<int>(b));
+    ASSERT_EQ(r.texture.levelCount, 2);
+    EXPECT_FLOAT_EQ(r.texture.levels[0][0], 40 / 255.0f);
+    ::glBindTexture(GL_TEXTURE_2D, a);
+    r.readBackTexture(r.texture);
+    ASSERT_EQ(r.texture.levelCount, 1);
+    EXPECT_FLOAT_EQ(r.texture.levels[0][4], 1.0f);
+
+    // A name without an image: no levels, no texels, and the name is cached.
+    GLuint empty = 0;
+    ::glGenTextures(1, &empty);
+    ::glBindTexture(GL_TEXTURE_2D, empty);
+    r.readBackTexture(r.texture);
+    EXPECT_EQ(r.texture.name, static_cast<int>(empty));
+    EXPECT_EQ(r.texture.levelCount, 0);
+    EXPECT_TRUE(r.texture.levels.empty());
+    EXPECT_TRUE(r.texture.block.empty());
+    EXPECT_EQ(r.cachedTextureName, static_cast<int>(empty));
+}
+
+// The camera and the polygon shared by the hand-off comparisons. The polygon
+// faces the camera, so screen-linear and perspective-correct colours agree.
+void setUpScene(bool lighting) {
+    ::glViewport(20, 10, kWidth - 40, kHeight - 20);
+    ::glMatrixMode(GL_PROJECTION);
+    ::glLoadIdentity();
+    gluPerspective(60, static_cast<double>(kWidth - 40) / (kHeight - 20), 1, 10);
+    ::glMatrixMode(GL_MODELVIEW);
+    ::glLoadIdentity();
+    ::glTranslatef(0.2f, -0.1f, -3);
+    ::glRotatef(25, 0, 0, 1);
+    if (lighting) {
+        ::glPushMatrix();
+        ::glLoadIdentity();
+        const float position[4] = {1, 1, 1, 0}, white[4] = {1, 1, 1, 1}, grey[4] = {0.1f, 0.1f, 0.1f, 1};
+        ::glLightfv(GL_LIGHT0, GL_POSITION, position);
+        ::glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        ::glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+        ::glLightfv(GL_LIGHT0, GL_AMBIENT, grey);
+        ::glPopMatrix();
+        const float diffuse[4] = {0.8f, 0.5f, 0.2f, 1}, specular[4] = {0.5f, 0.5f, 0.5f, 1};
+        ::glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        ::glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+        ::glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+        ::glEnable(GL_LIGHTING);
+        ::glEnable(GL_LIGHT0);
+        ::glEnable(GL_NORMALIZE);
+    }
+}
+
+struct SceneVertex {
+    float x, y, color[4], normal[3];
+};
+const std::vector<SceneVertex> kPentagon = {
+    {-1.0f, -0.8f, {1, 0, 0, 1}, {0, 0, 1}},
+    {1.0f, -0.9f, {0, 1, 0, 1}, {0.3f, 0, 0.954f}},
+    {1.2f, 0.4f, {0, 0, 1, 1}, {0, 0.3f, 0.954f}},
+    {0.1f, 1.0f, {1, 1, 0, 1}, {-0.3f, 0.3f, 0.906f}},
+    {-1.1f, 0.3f, {0, 1, 1, 1}, {-0.2f, -0.1f, 0.975f}},
+};
+
+// Declines at one chosen stage; every other stage passes its input through.
+class DecliningRenderer : public GLRenderer {
+public:
+    explicit DecliningRenderer(int stage) : declineAt(stage) {}
+    bool lightVertices(VertexList&) override { return declineAt != 1; }
+    bool clipPolygon(const VertexList& in, VertexList& out) override {
+        if (declineAt == 2) return false;
+        out = in;
+        return true;
+    }
+    bool triangulate(const VertexList& in, VertexList& out) override {
+        if (declineAt == 3) return false;
+        for (std::size_t i = 1; i + 1 < in.size(); ++i) out.insert(out.end(), {in[0], in[i], in[i + 1]});
+        return true;
+    }
+    bool rasterizeTriangle(const Vertex*, const Vertex*) override { return declineAt != 4; }
+    int declineAt;
+};
+
+TEST_F(CoreGL, HandOffAtEveryStageDrawsWhatOpenGLDraws) {
+    struct Case {
+        const char* name;
+        int declineAt;  // 0: passVerticesToGL at ObjectSpace directly
+        bool lighting;
+    };
+    const std::vector<Case> cases = {
+        {"object_space", 0, false},        {"object_space_lit", 0, true},
+        {"eye_space_lit", 1, true},        {"clip_space_from_clipping", 2, false},
+        {"clip_space_from_triangulation", 3, false}, {"window_space", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setUpScene(c.lighting);
+        ::glBegin(GL_POLYGON);
+        for (const SceneVertex& v : kPentagon) {
+            ::glColor4fv(v.color);
+            ::glNormal3fv(v.normal);
+            ::glVertex3f(v.x, v.y, 0);
+        }
+        ::glEnd();
+        const e2e::Picture want = readPicture();
+
+        ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DecliningRenderer r(c.declineAt);
+        r.captureState();
+        VertexList polygon;
+        for (const SceneVertex& v : kPentagon) {
+            Vertex vertex;
+            vertex.position[0] = v.x;
+            vertex.position[1] = v.y;
+            vertex.position[3] = 1;
+            std::copy(v.color, v.color + 4, vertex.color);
+            std::copy(v.normal, v.normal + 3, vertex.normal);
+            polygon.push_back(vertex);
+        }
+        const GLStateSnapshot before = GLStateSnapshot::take();
+        if (c.declineAt == 0)
+            r.passVerticesToGL(polygon, ObjectSpace, false);
+        else
+            r.processPolygon(polygon);
+        expectSameState(GLStateSnapshot::take(), before);
+        EXPECT_FALSE(r.frameHasContent);
+        // Positions computed in software differ from GL's own in the last bit
+        // now and then, which can move a pixel on an edge.
+        expectSamePicture(readPicture(), want, std::string("handoff_") + c.name, 2, 4);
+    }
+}
+
+TEST_F(CoreGL, HandOffAsTrianglesIgnoresAnIncompleteLastTriangle) {
+    GLRenderer r;
+    r.captureState();
+    VertexList list;
+    for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 0.5f}}) {
+        Vertex v;
+        v.position[0] = x;
+        v.position[1] = y;
+        v.position[3] = 1;
+        v.color[0] = v.color[3] = 1;
+        list.push_back(v);
+    }
+    r.passVerticesToGL(list, ClipSpace, true);
+    const e2e::Picture got = readPicture();
+    EXPECT_EQ(got.at(5, kHeight - 5), (e2e::Rgb{255, 0, 0}));
+    long lit = 0;
+    for (int y = 0; y < kHeight / 2 - 2; ++y)
+        for (int x = 0; x < kWidth; ++x) lit += got.at(x, y).r != 0;
+    EXPECT_EQ(lit, 0) << "the two trailing vertices drew something";
+}
+
+TEST_F(CoreGL, CheckGLErrorReportsOneErrorWithItsLabel) {
+    testing::internal::CaptureStderr();
+    checkGLError("quiet");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    ::glEnable(0x1234);  // not a capability
+    testing::internal::CaptureStderr();
+    checkGLError("display() - 2");
+    checkGLError("after");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OpenGL ERROR: invalid enumerant: display() - 2\n");
+
+    // An error left before the hand-off is reported by its opening check.
+    GLRenderer r;
+    r.captureState();
+    ::glEnable(0x1234);
+    testing::internal::CaptureStderr();
+    r.passVerticesToGL(VertexList(3), ClipSpace, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OpenGL ERROR: invalid enumerant: GLRenderer::passVerticesToGL() - begin\n");
+}
+
+// Colour (x / W, y / H, 0.5, 1) and depth (x + y) / (W + H) at pixel (x, y).
+void fillGradient(FrameBuffer& fb) {
+    for (int y = 0; y < fb.height; ++y)
+        for (int x = 0; x < fb.width; ++x) {
+            float* c = &fb.color[static_cast<std::size_t>((y * fb.width + x) * 4)];
+            c[0] = static_cast<float>(x) / static_cast<float>(fb.width);
+            c[1] = static_cast<float>(y) / static_cast<float>(fb.height);
+            c[2] = 0.5f;
+            c[3] = 1;
+            fb.depth[static_cast<std::size_t>(y * fb.width + x)] =
+                static_cast<float>(x + y) / static_cast<float>(fb.width + fb.height);
+        }
+}
+
+e2e::Picture gradientPicture() {
+    e2e::Picture p(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int row = kHeight - 1 - y;  // pictures are top row first
+            p.set(x, y,
+                  {static_cast<int>(std::lround(255.0 * static_cast<float>(x) / kWidth)),
+                   static_cast<int>(std::lround(255.0 * static_cast<float>(row) / kHeight)), 128});
+        }
+    return p;
+}
+
+TEST_F(CoreGL, FrameBufferDisplayCoversTheWindowAndRestoresTheState) {
+    FrameBuffer fb;
+    fb.resize(kWidth, kHeight);
+    fillGradient(fb);
+    // State an application might leave: a bordered viewport, a camera, the
+    // depth test, and a bound red texture that would tint drawn pixels.
+    ::glViewport(10, 10, 50, 50);
+    ::glMatrixMode(GL_PROJECTION);
+    gluPerspective(40, 1, 1, 5);
+    ::glMatrixMode(GL_MODELVIEW);
+    ::glTranslatef(0, 0, -2);
+    ::glEnable(GL_DEPTH_TEST);
+    const unsigned char red[4] = {255, 0, 0, 255};
+    GLuint name = 0;
+    ::glGenTextures(1, &name);
+    ::glBindTexture(GL_TEXTURE_2D, name);
+    ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    ::glEnable(GL_TEXTURE_2D);
+
+    const GLStateSnapshot before = GLStateSnapshot::take();
+    fb.Display(false);
+    expectSameState(GLStateSnapshot::take(), before);
+    expectSamePicture(readPicture(), gradientPicture(), "framebuffer_display");
+
+    // With depth: the depth array lands in the depth buffer and the colours stay.
+    ::glColor4f(1, 0, 1, 1);
+    fb.Display(true);
+    expectSameState(GLStateSnapshot::take(), before);
+    expectSamePicture(readPicture(), gradientPicture(), "framebuffer_display_depth");
+    std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
+    ::glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (int i : {0, 1, kWidth + 3, kWidth * kHeight / 2 + 17, kWidth * kHeight - 1})
+        EXPECT_NEAR(depth[static_cast<std::size_t>(i)], fb.depth[static_cast<std::size_t>(i)], 1e-6) << i;
+}
+
+TEST_F(CoreGL, DisplayFrameBufferNeedsSoftwareRenderingAndContent) {
+    struct Case {
+        bool software, content, shown;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.software) + std::to_string(c.content));
+        ::glClear(GL_COLOR_BUFFER_BIT);
+        GLRenderer r;
+        r.frameBuffer.resize(kWidth, kHeight);
+        fillGradient(r.frameBuffer);
+        r.softwareRendering = c.software;
+        r.frameHasContent = c.content;
+        r.displayFrameBuffer(false);
+        const e2e::Picture got = readPicture();
+        EXPECT_EQ(got.at(kWidth - 1, 0), c.shown ? gradientPicture().at(kWidth - 1, 0) : e2e::Rgb{});
+    }
+}
+
+TEST_F(CoreGL, SoftwareClearResizesAndClearsBothBuffers) {
+    GLRenderer r;
+    r.softwareRendering = true;
+    r.frameHasContent = true;
+    ::glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+    r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_FALSE(r.frameHasContent);
+    EXPECT_EQ(r.windowWidth, kWidth);
+    EXPECT_EQ(r.windowHeight, kHeight);
+    ASSERT_EQ(r.frameBuffer.width, kWidth);
+    ASSERT_EQ(r.frameBuffer.height, kHeight);
+    float clear[4];
+    ::glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (std::size_t i = 0; i < r.frameBuffer.color.size(); ++i) ASSERT_EQ(r.frameBuffer.color[i], clear[i % 4]) << i;
+    EXPECT_EQ(readPicture().at(3, 3), (e2e::Rgb{51, 102, 153}));
+
+    // Colour alone keeps the depth of the previous frame; depth alone keeps
+    // the colours; the software depth clears to 1 whatever glClearDepth says.
+    std::fill(r.frameBuffer.depth.begin(), r.frameBuffer.depth.end(), 0.25f);
+    ::glClearColor(0, 0, 0, 0);
+    r.glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(r.frameBuffer.depth[100], 0.25f);
+    EXPECT_EQ(r.frameBuffer.color[100], 0.0f);
+    r.frameBuffer.color[100] = 0.5f;
+    ::glClearDepth(0.5);
+    r.glClear(GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(r.frameBuffer.depth[100], 1.0f);
+    EXPECT_EQ(r.frameBuffer.color[100], 0.5f);
+}
+
+TEST_F(CoreGL, ClearWithSoftwareRenderingOffLeavesTheFrameBuffer) {
+    GLRenderer r;
+    r.frameHasContent = true;
+    r.frameBuffer.color[0] = 0.5f;
+    ::glClearColor(0, 1, 0, 1);
+    r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_FALSE(r.frameHasContent);
+    EXPECT_EQ(r.frameBuffer.width, 256);
+    EXPECT_EQ(r.frameBuffer.color[0], 0.5f);
+    EXPECT_EQ(r.windowWidth, -1);
+    EXPECT_EQ(readPicture().at(3, 3), (e2e::Rgb{0, 255, 0}));
+}
+
+// A small scene of every kind of primitive, drawn through `gl` calls.
+struct Immediate {
+    std::function<void(GLenum)> begin;
+    std::function<void()> end;
+    std::function<void(float, float, float, float)> vertex, color;
+    std::function<void(float, float, float)> normal;
+    std::function<void(float, float)> texCoord;
+};
+
+void drawScene(const Immediate& gl, GLuint texture) {
+    setUpScene(false);
+    ::glEnable(GL_DEPTH_TEST);
+    // Textured quad, tilted away so the texture is seen in perspective.
+    ::glPushMatrix();
+    ::glRotatef(-50, 1, 0, 0);
+    ::glBindTexture(GL_TEXTURE_2D, texture);
+    ::glEnable(GL_TEXTURE_2D);
+    gl.color(1, 1, 1, 1);
+    gl.begin(GL_QUADS);
+    gl.texCoord(0, 0);
+    gl.vertex(-1, -1, 0, 1);
+    gl.texCoord(2, 0);
+    gl.vertex(1, -1, 0, 1);
+    gl.texCoord(2, 2);
+    gl.vertex(1, 1, 0, 1);
+    gl.texCoord(0, 2);
+    gl.vertex(-1, 1, 0, 1);
+    gl.end();
+    ::glDisable(GL_TEXTURE_2D);
+    ::glPopMatrix();
+
+    // Lit triangles crossing the near plane's neighbourhood and the quad.
+    setUpScene(true);
+    ::glEnable(GL_DEPTH_TEST);
+    gl.begin(GL_TRIANGLES);
+    gl.normal(0, 0, 1);
+    gl.vertex(-1.5f, -0.5f, 0.5f, 1);
+    gl.normal(0.5f, 0, 0.866f);
+    gl.vertex(0, -0.3f, -0.2f, 1);
+    gl.vertex(-0.8f, 0.9f, 0.3f, 1);
+    gl.vertex(9, 9, 9, 1);  // an incomplete triangle: refused, drawn by nobody
+    gl.end();
+    ::glDisable(GL_LIGHTING);
+
+    // Unlit polygon partly outside the view, and a strip that always goes to GL.
+    gl.begin(GL_POLYGON);
+    gl.color(1, 0.5f, 0, 1);
+    gl.vertex(0.5f, 0.2f, 0.1f, 1);
+    gl.color(0, 0.5f, 1, 1);
+    gl.vertex(3, 0.5f, 0.1f, 1);
+    gl.vertex(2.5f, 2.5f, 0.1f, 1);
+    gl.vertex(0.7f, 1.2f, 0.1f, 1);
+    gl.end();
+    gl.begin(GL_TRIANGLE_STRIP);
+    gl.color(0.2f, 0.9f, 0.2f, 1);
+    gl.vertex(-1.6f, -1.2f, 0.2f, 1);
+    gl.vertex(-1.2f, -1.4f, 0.2f, 1);
+    gl.vertex(-1.5f, -0.9f, 0.2f, 1);
+    gl.vertex(-1.0f, -1.0f, 0.2f, 1);
+    gl.end();
+    ::glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(CoreGL, SceneWithEveryStageOffMatchesOpenGL) {
+    const GLuint texture = makeTexture(64, 32);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const Immediate direct{[](GLenum t) { ::glBegin(t); },
+                           [] { ::glEnd(); },
+                           [](float x, float y, float z, float w) { ::glVertex4f(x, y, z, w); },
+                           [](float r, float g, float b, float a) { ::glColor4f(r, g, b, a); },
+                           [](float x, float y, float z) { ::glNormal3f(x, y, z); },
+                           [](float s, float t) { ::glTexCoord2f(s, t); }};
+    drawScene(direct, texture);
+    const e2e::Picture want = readPicture();
+
+    Sorvex s;
+    const Immediate mirrored{[&](GLenum t) { s.glBegin(t); },
+                             [&] { s.glEnd(); },
+                             [&](float x, float y, float z, float w) { s.glVertex4f(x, y, z, w); },
+                             [&](float r, float g, float b, float a) { s.glColor4f(r, g, b, a); },
+                             [&](float x, float y, float z) { s.glNormal3f(x, y, z); },
+                             [&](float u, float v) { s.glTexCoord2f(u, v); }};
+    for (bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software on" : "software off");
+        SetUp();
+        s.softwareRendering = software;
+        s.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        testing::internal::CaptureStdout();
+        drawScene(mirrored, texture);
+        const std::string out = testing::internal::GetCapturedStdout();
+        s.displayFrameBuffer(false);
+        EXPECT_FALSE(s.frameHasContent);
+        if (software) {
+            EXPECT_EQ(out, "GLRenderer::processPolygon() - Not enough vertices.\n");
+            expectSamePicture(readPicture(), want, "scene_stages_off", 2, 4);
+        } else {
+            EXPECT_EQ(out, "");
+            expectSamePicture(readPicture(), want, "scene_software_off", 0, 0);
+        }
+    }
+}
+
+}  // namespace

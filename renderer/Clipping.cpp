@@ -1,0 +1,99 @@
+// Stage C: Sutherland-Hodgman clipping of a polygon in clip coordinates
+// against the four side planes of the view volume, left, top, right, bottom,
+// in that order. There is no near or far plane: depth passes through, and
+// geometry behind the eye (w < 0) always fails the left or the right test.
+// A vertex exactly on a plane is inside it; there is no tolerance.
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "Sorvex.h"
+
+namespace {
+
+enum Plane { Left, Top, Right, Bottom };
+
+// Signed distance: positive inside, zero on the plane, negative outside.
+template <Plane plane>
+float distance(const Vertex& v) {
+    const float x = v.position[0], y = v.position[1], w = v.position[3];
+    switch (plane) {
+        case Left: return x + w;
+        case Top: return w - y;
+        case Right: return w - x;
+        case Bottom: return y + w;
+    }
+    return 0.0f;
+}
+
+// P + t * (V - P) on every one of the 13 floats; this form gives P exactly
+// when t is 0. The normal is not renormalised.
+Vertex interpolate(const Vertex& p, const Vertex& v, float t) {
+    Vertex out;
+    for (int i = 0; i < 4; ++i) out.position[i] = p.position[i] + t * (v.position[i] - p.position[i]);
+    for (int i = 0; i < 4; ++i) out.color[i] = p.color[i] + t * (v.color[i] - p.color[i]);
+    for (int i = 0; i < 3; ++i) out.normal[i] = p.normal[i] + t * (v.normal[i] - p.normal[i]);
+    for (int i = 0; i < 2; ++i) out.texCoord[i] = p.texCoord[i] + t * (v.texCoord[i] - p.texCoord[i]);
+    return out;
+}
+
+// One pass over one plane. The first edge examined is the closing edge from
+// the last vertex to the first; with a single vertex P and V are the same.
+template <Plane plane>
+void clipAgainst(const VertexList& current, VertexList& next) {
+    next.clear();
+    const size_t n = current.size();
+    if (n == 0) return;
+    const Vertex* p = &current[n - 1];
+    float dP = distance<plane>(*p);
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex& v = current[i];
+        const float dV = distance<plane>(v);
+        const bool pInside = dP >= 0.0f;
+        const bool vInside = dV >= 0.0f;
+        if (pInside != vInside) {
+            // Exactly one distance is negative, so the denominator is not zero.
+            const float t = dP / (dP - dV);
+            next.push_back(interpolate(*p, v, t));
+        }
+        if (vInside) next.push_back(v);
+        p = &v;
+        dP = dV;
+    }
+}
+
+bool positionsFinite(const VertexList& list) {
+    for (const Vertex& v : list) {
+        for (float c : v.position) {
+            if (!std::isfinite(c)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Sorvex::clipPolygon(const VertexList& in, VertexList& out) {
+    if (!clippingStageOn) return false;
+
+    // A non-finite position has no place in any half-space; like the
+    // hardware, drop the whole polygon rather than cut it into NaN vertices.
+    if (!positionsFinite(in)) {
+        out.clear();
+        return true;
+    }
+
+    // Each pass adds at most one vertex to a convex polygon.
+    VertexList current, next;
+    current.reserve(in.size() + 4);
+    next.reserve(in.size() + 4);
+    clipAgainst<Left>(in, current);
+    clipAgainst<Top>(current, next);
+    clipAgainst<Right>(next, current);
+    clipAgainst<Bottom>(current, next);
+
+    // Coordinates near the float limit can overflow while being cut.
+    if (!positionsFinite(next)) next.clear();
+    out = std::move(next);
+    return true;
+}

@@ -1,0 +1,187 @@
+// Stage R: an edge-function rasterizer over the triangle's bounding box.
+// Pixels are sampled at their integer coordinates (no half-pixel shift).
+// Colour and depth come from planes linear in window space; texture
+// coordinates either from the same kind of plane (affine) or blended
+// perspective-correctly between the row's two span ends. A texture takes one
+// level-0 texel, unfiltered, which replaces the colour.
+//
+// Choices beyond the plain algorithm, made to match what OpenGL shows:
+// - With culling off a clockwise triangle is filled like its
+//   counter-clockwise twin (both faces are drawn).
+// - A zero-area or non-finite triangle is counted but writes nothing.
+// - Affine texture coordinates outside 0..1 wrap under GL_REPEAT and clamp
+//   to the edge otherwise; no lookup leaves level 0.
+#include <algorithm>
+#include <cmath>
+
+#include "RasterSetup.h"
+
+namespace raster {
+namespace {
+
+// A vertex coordinate whose fraction is exactly one half is moved up by 0.2,
+// away from the pixel-centre ties of the edge and depth values.
+float adjustHalf(float v) {
+    const float f = v - std::trunc(v);
+    return f == 0.5f ? v + 0.2f : v;
+}
+
+// Plane of an attribute q over the adjusted vertices, in double, rounded to
+// float once.
+void setPlane(Setup& st, int plane, const float q[3], double area) {
+    const double x0 = st.x[0], x1 = st.x[1], x2 = st.x[2];
+    const double y0 = st.y[0], y1 = st.y[1], y2 = st.y[2];
+    const double q0 = q[0], q1 = q[1], q2 = q[2];
+    st.pa[plane] = static_cast<float>((q0 * (y1 - y2) + q1 * (y2 - y0) + q2 * (y0 - y1)) / area);
+    st.pb[plane] = static_cast<float>((q0 * (x2 - x1) + q1 * (x0 - x2) + q2 * (x1 - x0)) / area);
+    st.pc[plane] = static_cast<float>(
+        (q0 * (x1 * y2 - x2 * y1) + q1 * (x2 * y0 - x0 * y2) + q2 * (x0 * y1 - x1 * y0)) / area);
+}
+
+// Edge a->b: zero on the edge, the doubled area at the opposite vertex.
+void setEdge(Setup& st, int edge, int a, int b, float sign) {
+    st.ea[edge] = sign * (st.y[a] - st.y[b]);
+    st.eb[edge] = sign * (st.x[b] - st.x[a]);
+    const double c = static_cast<double>(st.x[a]) * st.y[b] - static_cast<double>(st.x[b]) * st.y[a];
+    st.ec[edge] = sign * static_cast<float>(c);
+}
+
+// Clamps [trunc(lo), floor(hi)] to [0, limit - 1]; false when nothing is left.
+bool clampRange(float lo, float hi, int limit, int& begin, int& end) {
+    const double first = std::max(0.0, static_cast<double>(std::trunc(lo)));
+    const double last = std::min(static_cast<double>(limit - 1), std::floor(static_cast<double>(hi)));
+    if (!(first <= last)) return false;  // also catches NaN
+    begin = static_cast<int>(first);
+    end = static_cast<int>(last);
+    return true;
+}
+
+}  // namespace
+
+void scanReference(const Setup& st) {
+    const float wScale = static_cast<float>(st.texWidth - 1);
+    const float hScale = static_cast<float>(st.texHeight - 1);
+    for (int row = st.rowBegin; row <= st.rowEnd; ++row) {
+        const float y = static_cast<float>(row);
+        SpanEnd left, right;
+        if (st.textured && st.perspective) spanEnds(st, y, left, right);
+        for (int col = st.colBegin; col <= st.colEnd; ++col) {
+            const float x = static_cast<float>(col);
+            const float e01 = st.ea[0] * x + st.eb[0] * y + st.ec[0];
+            const float e12 = st.ea[1] * x + st.eb[1] * y + st.ec[1];
+            const float e20 = st.ea[2] * x + st.eb[2] * y + st.ec[2];
+            if (!(e01 >= kInsideTolerance && e12 >= kInsideTolerance && e20 >= kInsideTolerance)) continue;
+
+            float color[4];
+            if (st.textured) {
+                float fs, ft;
+                if (st.perspective) {
+                    const float u = (x - left.x) / (right.x - left.x);
+                    const float den = right.w + u * (left.w - right.w);
+                    const float s = (left.s * right.w + u * (right.s * left.w - left.s * right.w)) / den;
+                    const float t = (left.t * right.w + u * (right.t * left.w - left.t * right.w)) / den;
+                    fs = wScale * clampPerspective(s);
+                    ft = hScale * clampPerspective(t);
+                } else {
+                    const float s = st.pa[PlaneS] * x + st.pb[PlaneS] * y + st.pc[PlaneS];
+                    const float t = st.pa[PlaneT] * x + st.pb[PlaneT] * y + st.pc[PlaneT];
+                    fs = s * wScale;
+                    ft = t * hScale;
+                }
+                const float* tex = texel(st, fs, ft);
+                for (int i = 0; i < 4; ++i) color[i] = tex[i];
+            } else {
+                for (int i = 0; i < 4; ++i) color[i] = st.pa[i] * x + st.pb[i] * y + st.pc[i];
+            }
+
+            const size_t index = static_cast<size_t>(row) * st.fbWidth + col;
+            if (st.depthTest) {
+                const float z = st.pa[PlaneZ] * x + st.pb[PlaneZ] * y + st.pc[PlaneZ];
+                if (!(z + kDepthEpsilon <= st.depth[index])) continue;  // NaN fails
+                st.depth[index] = z;
+            }
+            for (int i = 0; i < 4; ++i) st.color[4 * index + i] = color[i];
+        }
+    }
+}
+
+}  // namespace raster
+
+bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex* clipTriangle, RasterLoop loop) {
+    using namespace raster;
+    if (!r.rasterizationStageOn) return false;
+
+    Setup st;
+    float xmin = windowTriangle[0].position[0], xmax = xmin;
+    float ymin = windowTriangle[0].position[1], ymax = ymin;
+    for (int i = 0; i < 3; ++i) {
+        const Vertex& v = windowTriangle[i];
+        xmin = std::min(xmin, v.position[0]);
+        xmax = std::max(xmax, v.position[0]);
+        ymin = std::min(ymin, v.position[1]);
+        ymax = std::max(ymax, v.position[1]);
+        st.x[i] = adjustHalf(v.position[0]);
+        st.y[i] = adjustHalf(v.position[1]);
+        st.z[i] = adjustHalf(v.position[2]);
+        st.s[i] = v.texCoord[0];
+        st.t[i] = v.texCoord[1];
+        st.w[i] = clipTriangle[i].position[3];
+    }
+
+    // Twice the signed area, exact or nearly so in double, so that the cull
+    // and orientation decisions agree with the true winding.
+    const double area = (static_cast<double>(st.x[1]) - st.x[0]) * (static_cast<double>(st.y[2]) - st.y[0]) -
+                        (static_cast<double>(st.y[1]) - st.y[0]) * (static_cast<double>(st.x[2]) - st.x[0]);
+    if (r.cullFaceEnabled && area < 0) return true;
+    ++numRasterized;
+
+    // A zero area would divide the planes by zero; a non-finite one comes
+    // from non-finite corners. Neither covers a pixel OpenGL would draw.
+    if (area == 0 || !std::isfinite(area)) return true;
+
+    FrameBuffer& fb = r.frameBuffer;
+    const size_t pixels = static_cast<size_t>(std::max(fb.width, 0)) * static_cast<size_t>(std::max(fb.height, 0));
+    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels) return true;
+    if (!clampRange(ymin, ymax, fb.height, st.rowBegin, st.rowEnd)) return true;
+    if (!clampRange(xmin, xmax, fb.width, st.colBegin, st.colEnd)) return true;
+
+    const float sign = area < 0 ? -1.0f : 1.0f;
+    setEdge(st, 0, 0, 1, sign);
+    setEdge(st, 1, 1, 2, sign);
+    setEdge(st, 2, 2, 0, sign);
+
+    const TextureCopy& tex = r.texture;
+    st.textured = r.texture2DEnabled && tex.levelCount > 0 && !tex.levels.empty() && tex.levels[0] != nullptr &&
+                  tex.width > 0 && tex.height > 0;
+    st.perspective = perspectiveTexturing;
+    st.roundTexel = roundTexelCoords;
+    st.depthTest = r.depthTestEnabled != 0;
+    st.texels = st.textured ? tex.levels[0] : nullptr;
+    st.texWidth = tex.width;
+    st.texHeight = tex.height;
+    st.repeatS = tex.wrapS == kRepeat;
+    st.repeatT = tex.wrapT == kRepeat;
+
+    for (int i = 0; i < 4; ++i) {
+        const float q[3] = {windowTriangle[0].color[i], windowTriangle[1].color[i], windowTriangle[2].color[i]};
+        setPlane(st, PlaneR + i, q, area);
+    }
+    setPlane(st, PlaneZ, st.z, area);
+    setPlane(st, PlaneS, st.s, area);
+    setPlane(st, PlaneT, st.t, area);
+
+    st.color = fb.color.data();
+    st.depth = fb.depth.data();
+    st.fbWidth = fb.width;
+
+    if (loop == RasterLoop::Reference) {
+        scanReference(st);
+    } else {
+        scanSimd(st);
+    }
+    return true;
+}
+
+bool Sorvex::rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) {
+    return rasterizeTriangleWith(*this, windowTriangle, clipTriangle, RasterLoop::Simd);
+}

@@ -1,0 +1,231 @@
+// Clipping stage: polygons in clip coordinates cut against the left, top,
+// right and bottom planes, with every attribute interpolated along the edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Sorvex.h"
+
+namespace {
+
+struct P {
+    float x, y, z = 0, w = 1;
+};
+
+Vertex at(P p) {
+    Vertex v;
+    v.position[0] = p.x;
+    v.position[1] = p.y;
+    v.position[2] = p.z;
+    v.position[3] = p.w;
+    v.color[0] = 0.5f;
+    v.color[1] = 0.25f;
+    v.color[2] = 0.125f;
+    v.color[3] = 1;
+    v.normal[2] = 1;
+    v.texCoord[0] = 0.75f;
+    v.texCoord[1] = 0.375f;
+    return v;
+}
+
+VertexList polygon(std::initializer_list<P> points) {
+    VertexList list;
+    for (P p : points) list.push_back(at(p));
+    return list;
+}
+
+bool sameBits(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
+
+class ClippingStage : public ::testing::Test {
+protected:
+    void SetUp() override { sorvex.clippingStageOn = true; }
+
+    VertexList clip(const VertexList& in) {
+        VertexList out;
+        EXPECT_TRUE(sorvex.clipPolygon(in, out));
+        return out;
+    }
+
+    Sorvex sorvex;
+};
+
+struct PositionCase {
+    std::string name;
+    VertexList in;
+    std::vector<P> expected;  // x, y, z, w of each output vertex, in order
+};
+
+TEST_F(ClippingStage, PositionsOfClippedPolygons) {
+    const float third = 1.0f / 3.0f, seventh = 1.0f / 7.0f;
+    const PositionCase cases[] = {
+        {"larger_than_view_gives_the_corners", polygon({{-10, -10}, {10, -10}, {0, 10}}),
+         {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}}},
+        {"vertex_on_plane_is_inside", polygon({{-1, 0}, {-2, 0.5f}, {-2, -0.5f}}), {{-1, 0}, {-1, 0}, {-1, 0}}},
+        {"edge_on_plane_doubles_its_ends", polygon({{-1, -0.5f}, {-1, 0.5f}, {-2, 0}}),
+         {{-1, -0.5f}, {-1, -0.5f}, {-1, 0.5f}, {-1, 0.5f}}},
+        {"behind_the_eye_cut_by_the_side_planes", polygon({{0, 0, 0, -1}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}),
+         {{0, third, 0, third}, {seventh, seventh, 0, seventh}, {third, 0, 0, third}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}},
+        {"w_zero_at_origin_passes", polygon({{0, 0, 0, 0}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}),
+         {{0, 0, 0, 0}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}},
+        {"depth_is_not_clipped", polygon({{0, 0, 100}, {0.5f, 0, -100}, {0, 0.5f, 100}}),
+         {{0, 0, 100}, {0.5f, 0, -100}, {0, 0.5f, 100}}},
+        {"two_vertices_inside", polygon({{0, 0}, {0.5f, 0.5f}}), {{0, 0}, {0.5f, 0.5f}}},
+        {"two_vertices_one_outside", polygon({{0, 0}, {3, 0}}), {{1, 0}, {0, 0}, {1, 0}}},
+        {"one_vertex_inside", polygon({{0.25f, -0.25f}}), {{0.25f, -0.25f}}},
+        {"one_vertex_outside", polygon({{0.25f, 1.5f}}), {}},
+        {"wholly_outside_the_top", polygon({{0, 2}, {1, 3}, {-1, 3}}), {}},
+        {"wholly_behind_the_eye", polygon({{0, 0, 0, -1}, {0.5f, 0, 0, -1}, {0, 0.5f, 0, -1}}), {}},
+        {"empty_input", VertexList{}, {}},
+    };
+    for (const PositionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VertexList out = clip(c.in);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            SCOPED_TRACE("vertex " + std::to_string(i));
+            EXPECT_FLOAT_EQ(out[i].position[0], c.expected[i].x);
+            EXPECT_FLOAT_EQ(out[i].position[1], c.expected[i].y);
+            EXPECT_FLOAT_EQ(out[i].position[2], c.expected[i].z);
+            EXPECT_FLOAT_EQ(out[i].position[3], c.expected[i].w);
+        }
+    }
+}
+
+TEST_F(ClippingStage, LeftPlaneCutInterpolatesColourAndTextureCoordinates) {
+    VertexList in = polygon({{-3, 0}, {0.5f, -0.5f}, {0.5f, 0.5f}});
+    const float colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const float tex[3][2] = {{0, 0}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(in[i].color, colours[i], sizeof colours[i]);
+        std::memcpy(in[i].texCoord, tex[i], sizeof tex[i]);
+    }
+    const VertexList out = clip(in);
+    ASSERT_EQ(out.size(), 4u);
+    const float f3 = 3.0f / 7, f4 = 4.0f / 7, f2 = 2.0f / 7;
+    struct Expected {
+        float x, y, r, g, b, s, t;
+    } expected[2] = {
+        {-1, f2, f3, 0, f4, f4, f4},   // cut of the closing edge C -> A
+        {-1, -f2, f3, f4, 0, f4, 0},   // cut of the edge A -> B
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("cut " + std::to_string(i));
+        EXPECT_FLOAT_EQ(out[i].position[0], expected[i].x);
+        EXPECT_FLOAT_EQ(out[i].position[1], expected[i].y);
+        EXPECT_FLOAT_EQ(out[i].position[3], 1);
+        EXPECT_FLOAT_EQ(out[i].color[0], expected[i].r);
+        EXPECT_FLOAT_EQ(out[i].color[1], expected[i].g);
+        EXPECT_FLOAT_EQ(out[i].color[2], expected[i].b);
+        EXPECT_FLOAT_EQ(out[i].color[3], 1);
+        EXPECT_FLOAT_EQ(out[i].texCoord[0], expected[i].s);
+        EXPECT_FLOAT_EQ(out[i].texCoord[1], expected[i].t);
+        EXPECT_EQ(out[i].normal[2], 1);  // equal at both ends: unchanged
+    }
+    EXPECT_TRUE(sameBits(out[2], in[1]));
+    EXPECT_TRUE(sameBits(out[3], in[2]));
+}
+
+TEST_F(ClippingStage, InsidePolygonComesBackBitForBit) {
+    VertexList in = polygon({{-0.9f, -0.8f, 0.3f, 1}, {0.7f, -0.6f, -2, 1}, {0.1f, 0.95f, 5, 1}, {-1, 1, 0, 1}});
+    in[1].color[0] = 0.3f;
+    in[2].texCoord[1] = -4;
+    in[3].normal[0] = 7;
+    const VertexList out = clip(in);
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_TRUE(sameBits(out[i], in[i])) << "vertex " << i;
+}
+
+TEST_F(ClippingStage, OutputReplacesPreviousContents) {
+    VertexList out = polygon({{9, 9}, {8, 8}});
+    EXPECT_TRUE(sorvex.clipPolygon(polygon({{0, 0}, {0.5f, 0}, {0, 0.5f}}), out));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].position[0], 0);
+}
+
+TEST_F(ClippingStage, StageOffDeclinesAndKeepsOutput) {
+    sorvex.clippingStageOn = false;
+    VertexList out = polygon({{9, 9}});
+    EXPECT_FALSE(sorvex.clipPolygon(polygon({{-10, -10}, {10, -10}, {0, 10}}), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].position[0], 9);
+}
+
+// Non-finite positions (a zero-sized mesh gives an infinite scale) drop the
+// polygon instead of cutting it into NaN vertices; nothing reads out of
+// bounds either way (the sanitizer build checks that).
+TEST_F(ClippingStage, NonFinitePositionsDropThePolygon) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = 3e38f;
+    const std::vector<VertexList> inputs = {
+        polygon({{nan, 0}, {0.5f, 0}, {0, 0.5f}}),
+        polygon({{0, 0, 0, nan}, {0.5f, 0}, {0, 0.5f}}),
+        polygon({{inf, 0}, {0.5f, 0}, {0, 0.5f}}),
+        polygon({{0, -inf}, {0.5f, 0}, {0, 0.5f}}),
+        polygon({{0, 0, inf}, {0.5f, 0}, {0, 0.5f}}),
+        polygon({{0, 0, 0, inf}, {0.5f, 0}, {0, 0.5f}}),
+        polygon({{nan, nan, nan, nan}}),
+        polygon({{big, 0, 0, big}, {-big, 0, 0, big}, {0, big, 0, -big}}),  // distances overflow
+    };
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        VertexList out = clip(inputs[i]);
+        for (const Vertex& v : out) {
+            for (float c : v.position) EXPECT_TRUE(std::isfinite(c)) << "input " << i;
+        }
+        if (i < inputs.size() - 1) {
+            EXPECT_TRUE(out.empty()) << "input " << i;
+        }
+    }
+}
+
+// Random convex polygons: the result is empty or has at least three
+// vertices, every vertex lies inside the four planes up to rounding, and the
+// winding seen on screen is kept.
+TEST_F(ClippingStage, RandomConvexPolygonsStayInsideAndKeepWinding) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coord(-3, 3), wDist(0.2f, 2);
+    std::uniform_int_distribution<int> count(3, 7);
+    auto screenArea = [](const VertexList& list) {
+        double area = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Vertex& a = list[i];
+            const Vertex& b = list[(i + 1) % list.size()];
+            area += double(a.position[0]) / a.position[3] * (double(b.position[1]) / b.position[3]) -
+                    double(b.position[0]) / b.position[3] * (double(a.position[1]) / a.position[3]);
+        }
+        return area;
+    };
+    for (int trial = 0; trial < 500; ++trial) {
+        // A regular n-gon, scaled, moved and put at random w: convex on screen.
+        const int n = count(rng);
+        const float cx = coord(rng), cy = coord(rng), radius = std::fabs(coord(rng)) + 0.1f;
+        const bool clockwise = trial % 2 == 1;
+        VertexList in;
+        for (int i = 0; i < n; ++i) {
+            const double angle = (clockwise ? -1 : 1) * 2 * M_PI * i / n;
+            const float w = wDist(rng);
+            in.push_back(at({float((cx + radius * std::cos(angle)) * w), float((cy + radius * std::sin(angle)) * w), 0, w}));
+        }
+        const VertexList out = clip(in);
+        ASSERT_TRUE(out.empty() || out.size() >= 3) << "trial " << trial;
+        for (const Vertex& v : out) {
+            const float x = v.position[0], y = v.position[1], w = v.position[3];
+            const float slack = 1e-5f * w;
+            EXPECT_GE(x, -w - slack);
+            EXPECT_LE(x, w + slack);
+            EXPECT_GE(y, -w - slack);
+            EXPECT_LE(y, w + slack);
+        }
+        const double before = screenArea(in), after = screenArea(out);
+        if (std::fabs(after) > 1e-6) {
+            EXPECT_EQ(before > 0, after > 0) << "trial " << trial;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The SIMD pixel loop against the plain reference loop: on random triangles
+// and random state, both must leave bit-identical frame buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "RasterSetup.h"
+#include "Sorvex.h"
+
+namespace {
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Equal bits, or both NaN (the payload of a NaN is not part of the result).
+bool same(float a, float b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+
+void prepare(Sorvex& s, int width, int height, int textureWidth, int textureHeight, int wrapS, int wrapT,
+             std::mt19937& rng) {
+    s.rasterizationStageOn = true;
+    s.frameBuffer.width = width;
+    s.frameBuffer.height = height;
+    s.frameBuffer.color.assign(size_t(width) * height * 4, 0.0f);
+    s.frameBuffer.depth.assign(size_t(width) * height, 1.0f);
+    TextureCopy& tex = s.texture;
+    tex.width = textureWidth;
+    tex.height = textureHeight;
+    tex.levelCount = 1;
+    tex.wrapS = wrapS;
+    tex.wrapT = wrapT;
+    tex.block.resize(size_t(textureWidth) * textureHeight * 4);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (float& f : tex.block) f = unit(rng);
+    tex.levels = {tex.block.data()};
+}
+
+// Coordinates of several kinds: plain, on integers, on half values, and
+// occasionally far out, so that spans, ties and the adjustment all occur.
+float coordinate(std::mt19937& rng, float lo, float hi) {
+    std::uniform_real_distribution<float> range(lo, hi);
+    std::uniform_int_distribution<int> kind(0, 9);
+    const float v = range(rng);
+    switch (kind(rng)) {
+        case 0: return std::floor(v);
+        case 1: return std::floor(v) + 0.5f;
+        case 2: return v * 40.0f;
+        default: return v;
+    }
+}
+
+TEST(RasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
+    std::mt19937 rng(20240611);
+    std::uniform_real_distribution<float> unit(0, 1), texCoord(-1.5f, 2.5f), clipW(0.2f, 5.0f);
+    std::uniform_int_distribution<int> coin(0, 1), size(1, 9), count(1, 12);
+    const int sizes[][2] = {{61, 47}, {64, 64}, {5, 3}, {1, 1}, {130, 7}};
+    int compared = 0, pixelsWritten = 0;
+    for (int scene = 0; scene < 400; ++scene) {
+        const int* fb = sizes[scene % 5];
+        const int tw = size(rng) * (coin(rng) ? 1 : 7), th = size(rng);
+        const int wrapS = coin(rng) ? 0x2901 : 0x812F, wrapT = coin(rng) ? 0x2901 : 0x812F;
+        Sorvex reference, simd;
+        std::mt19937 texRng(scene);
+        prepare(reference, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
+        texRng.seed(scene);
+        prepare(simd, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
+
+        const bool depth = coin(rng), cull = coin(rng), textured = coin(rng);
+        perspectiveTexturing = coin(rng);
+        roundTexelCoords = coin(rng);
+        for (Sorvex* s : {&reference, &simd}) {
+            s->depthTestEnabled = depth;
+            s->cullFaceEnabled = cull;
+            s->texture2DEnabled = textured;
+        }
+        const float lo = -0.3f * fb[0], hi = 1.3f * fb[0];
+        const int triangles = count(rng);
+        int countReference = 0, countSimd = 0;
+        for (int i = 0; i < triangles; ++i) {
+            Vertex window[3], clip[3];
+            for (int k = 0; k < 3; ++k) {
+                window[k].position[0] = coordinate(rng, lo, hi);
+                window[k].position[1] = coordinate(rng, -0.3f * fb[1], 1.3f * fb[1]);
+                window[k].position[2] = coin(rng) ? unit(rng) : 0.5f;
+                window[k].position[3] = 1;
+                for (float& c : window[k].color) c = unit(rng);
+                window[k].texCoord[0] = texCoord(rng);
+                window[k].texCoord[1] = texCoord(rng);
+                clip[k].position[3] = clipW(rng);
+            }
+            numRasterized = 0;
+            rasterizeTriangleWith(reference, window, clip, RasterLoop::Reference);
+            countReference += numRasterized;
+            numRasterized = 0;
+            rasterizeTriangleWith(simd, window, clip, RasterLoop::Simd);
+            countSimd += numRasterized;
+        }
+        ASSERT_EQ(countReference, countSimd) << "scene " << scene;
+        const auto& a = reference.frameBuffer;
+        const auto& b = simd.frameBuffer;
+        for (size_t i = 0; i < a.color.size(); ++i) {
+            ASSERT_TRUE(same(a.color[i], b.color[i]))
+                << "scene " << scene << " colour float " << i << ": " << a.color[i] << " vs " << b.color[i];
+            pixelsWritten += a.color[i] != 0.0f;
+        }
+        for (size_t i = 0; i < a.depth.size(); ++i) {
+            ASSERT_TRUE(same(a.depth[i], b.depth[i])) << "scene " << scene << " depth " << i;
+        }
+        ++compared;
+    }
+    perspectiveTexturing = false;
+    roundTexelCoords = false;
+    EXPECT_EQ(compared, 400);
+    EXPECT_GT(pixelsWritten, 100000);  // the scenes really drew something
+}
+
+// Large coordinates make the edge values round coarsely; the row narrowing
+// must still keep every pixel the plain test takes.
+TEST(RasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> jitter(-1, 1), unit(0, 1);
+    for (int trial = 0; trial < 300; ++trial) {
+        Sorvex reference, simd;
+        std::mt19937 texRng(trial);
+        prepare(reference, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
+        texRng.seed(trial);
+        prepare(simd, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
+        const float scale = std::pow(10.0f, float(trial % 7));  // up to 1e6
+        Vertex window[3], clip[3];
+        // A long thin sliver through the buffer, or one far corner.
+        const float x0 = 30 + 30 * jitter(rng), y0 = 25 + 25 * jitter(rng);
+        const float dx = jitter(rng) * scale, dy = jitter(rng) * scale;
+        const float spread = trial % 3 == 0 ? 0.01f : trial % 3 == 1 ? 1.0f : 5.0f;
+        const float corners[3][2] = {
+            {x0 - dx, y0 - dy}, {x0 + dx, y0 + dy}, {x0 + dx + spread * jitter(rng), y0 + dy + spread * jitter(rng)}};
+        for (int k = 0; k < 3; ++k) {
+            window[k].position[0] = corners[k][0];
+            window[k].position[1] = corners[k][1];
+            window[k].position[2] = unit(rng);
+            for (float& c : window[k].color) c = unit(rng);
+            clip[k].position[3] = 1;
+        }
+        rasterizeTriangleWith(reference, window, clip, RasterLoop::Reference);
+        rasterizeTriangleWith(simd, window, clip, RasterLoop::Simd);
+        for (size_t i = 0; i < reference.frameBuffer.color.size(); ++i) {
+            ASSERT_TRUE(same(reference.frameBuffer.color[i], simd.frameBuffer.color[i]))
+                << "trial " << trial << " float " << i;
+        }
+    }
+}
+
+}  // namespace

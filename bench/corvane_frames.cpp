@@ -1,0 +1,111 @@
+// Frame benchmark for corvane: every scene drawn repeatedly at 512 x 512, with
+// software rendering off and with the whole software pipeline on, in one run.
+// Prints milliseconds per frame for both and their ratio as a markdown table.
+//
+// Needs a display; run it as
+//   tools/with-xvfb.sh build/corvane/corvane_frame_bench [seconds per cell]
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Corvane.h"
+
+namespace {
+
+struct Options {
+    const char* name;
+    bool lit;
+    bool textured;
+};
+
+// Plain scenes, and the heaviest settings: lighting, texturing, depth test and
+// a perspective camera with perspective-correct texturing.
+const Options kOptions[] = {{"plain", false, false}, {"lit, textured, depth, perspective", true, true}};
+
+void apply(const Options& o, bool software) {
+    lighting = o.lit;
+    texturing = o.textured;
+    depthTest = o.textured;
+    perspective = o.textured;
+    perspectiveTexturing = o.textured;
+    theSorvex.softwareRendering = software;
+    theSorvex.lightingStageOn = theSorvex.clippingStageOn = software;
+    theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = software;
+}
+
+void drawFrame() {
+    display();
+    glFinish();  // time the whole frame, not just its submission
+}
+
+// Median over five runs of the mean time per frame of each run.
+double measure(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 3; ++i) drawFrame();  // warm caches, texture copy and frame buffer
+    std::vector<double> runs;
+    for (int r = 0; r < 5; ++r) {
+        const auto start = Clock::now();
+        int frames = 0;
+        double elapsed = 0;
+        do {
+            drawFrame();
+            ++frames;
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        } while (elapsed < seconds / 5 || frames < 3);
+        runs.push_back(elapsed * 1000.0 / frames);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+bool shown = false;
+void firstDisplay() {
+    display();
+    shown = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    // Scene 4 prints its count every frame: keep the real standard output for
+    // the table and send the program's own lines nowhere.
+    std::FILE* report = fdopen(dup(1), "w");
+    if (!report || !std::freopen("/dev/null", "w", stdout)) return 1;
+    if (chdir(CORVANE_DATA_DIR) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", CORVANE_DATA_DIR);
+        return 1;
+    }
+
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(512, 512);
+    glutCreateWindow("Sorvex");
+    glutDisplayFunc(firstDisplay);
+    init();
+    while (!shown) glutMainLoopEvent();  // the window is mapped and drawn once
+
+    std::fprintf(report, "corvane frame times at %d x %d (median of 5 runs, %.1f s per cell)\n\n",
+                 glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), seconds);
+    std::fprintf(report, "| scene | settings | hardware ms/frame | software ms/frame | software / hardware |\n");
+    std::fprintf(report, "|---|---|---:|---:|---:|\n");
+    const char* sceneNames[] = {"", "1 quad", "2 quad + polygon", "3 polygon", "4 sphere mesh"};
+    for (const Options& o : kOptions) {
+        for (int scene = 1; scene <= 4; ++scene) {
+            sceneMode = scene;
+            apply(o, false);
+            const double hardware = measure(seconds);
+            apply(o, true);
+            const double software = measure(seconds);
+            std::fprintf(report, "| %s | %s | %.3f | %.3f | %.1f |\n", sceneNames[scene], o.name, hardware, software,
+                         software / hardware);
+            std::fflush(report);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,204 @@
+// Set-up, the display callback and the scenes. Every frame is rebuilt from the
+// globals: matrices, light, material and enables are set here each time, and
+// what a scene enables it disables again before the next frame.
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "Corvane.h"
+#include "ppm.h"
+
+void init() {
+    const GLfloat noAmbient[4] = {0, 0, 0, 0};
+    glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
+    glEnable(GL_NORMALIZE);
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    if (readPPM(textureFileName, pixels, width, height)) {
+        glGenTextures(1, &textureName);
+        glBindTexture(GL_TEXTURE_2D, textureName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // The reader's rows are tightly packed.
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+        delete[] pixels;  // GL keeps its own copy of every level
+    }
+
+    mesh = new Mesh(meshFileName);
+    renderer = &theSorvex;
+}
+
+void display() {
+    checkGLError("display() - begin");
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const int w = glutGet(GLUT_WINDOW_WIDTH);
+    const int h = glutGet(GLUT_WINDOW_HEIGHT);
+    glViewport(100, 100, w - 200, h - 200);
+
+    glClearColor(0, 0, 0, 1);
+    renderer->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Background over the whole viewport, drawn while both matrices are the
+    // identity; bluish when software rendering is on.
+    renderer->glColor4f(0.2f, 0.2f, renderer->softwareRendering ? 0.4f : 0.2f, 1);
+    renderer->glBegin(GL_QUADS);
+    renderer->glVertex4f(-1, -1, -1, 1);
+    renderer->glVertex4f(1, -1, -1, 1);
+    renderer->glVertex4f(1, 1, -1, 1);
+    renderer->glVertex4f(-1, 1, -1, 1);
+    renderer->glEnd();
+
+    if (backFaceCulling) {
+        glFrontFace(GL_CCW);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+
+    if (perspective) {
+        const float d = 1.0f / std::tan(std::numbers::pi_v<float> / 6.0f);  // sqrt(3): 60 degrees fit [-1, 1]
+        const float zNear = d - 1.0f;
+        const float zFar = zNear + 2.0f;
+        glMatrixMode(GL_PROJECTION);
+        gluPerspective(60, static_cast<double>(w) / h, zNear, zFar);
+        glMatrixMode(GL_MODELVIEW);
+        gluLookAt(0, 0, d, 0, 0, 0, 0, 1, 0);
+    } else {
+        glMatrixMode(GL_PROJECTION);
+        glScalef(1, 1, -1);
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+    if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (depthTest) glEnable(GL_DEPTH_TEST);
+
+    // Given under an identity modelview, so the position is in eye coordinates.
+    const GLfloat lightPosition[4] = {1, 1, 1, 0};
+    const GLfloat lightAmbient[4] = {0.1f, 0.1f, 0.1f, 1};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glEnable(GL_LIGHT0);
+    glPopMatrix();
+
+    const GLfloat materialColor[4] = {0.4f, 0.8f, 0.2f, 1};
+    const GLfloat materialSpecular[4] = {0.4f, 0.4f, 0.4f, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, materialColor);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, materialSpecular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 32);
+    glMaterialfv(GL_BACK, GL_EMISSION, white);
+    checkGLError("display() - 2");
+
+    switch (sceneMode) {
+        case 1: drawQuad(); break;
+        case 2: drawQuad(); drawPolygon(); break;
+        case 3: drawPolygon(); break;
+        case 4: drawMesh(); break;
+        default: break;
+    }
+
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    renderer->displayFrameBuffer(false);
+    glutSwapBuffers();
+    checkGLError("display() - end");
+}
+
+void drawQuad() {
+    if (texturing) {
+        glBindTexture(GL_TEXTURE_2D, textureName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, bilinearFiltering ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapping ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glEnable(GL_TEXTURE_2D);
+    }
+    if (lighting) glEnable(GL_LIGHTING);
+
+    glPushMatrix();
+    glTranslatef(objectOffset[0], objectOffset[1], objectOffset[2]);
+    glRotatef(spinY, 0, 1, 0);
+    glRotatef(spinZ, 0, 0, 1);
+    glScalef(0.5f, 0.5f, 0.5f);
+
+    // t = 0 along the top edge puts the image's first row at the top.
+    renderer->glBegin(GL_QUADS);
+    renderer->glNormal3f(0, 0, 1);
+    renderer->glColor4f(1, 1, 0, 1);
+    renderer->glTexCoord2f(0, 1);
+    renderer->glVertex4f(-1, -1, 0, 1);
+    renderer->glColor4f(0, 0, 1, 1);
+    renderer->glTexCoord2f(1, 1);
+    renderer->glVertex4f(1, -1, 0, 1);
+    renderer->glColor4f(1, 0, 1, 1);
+    renderer->glTexCoord2f(1, 0);
+    renderer->glVertex4f(1, 1, 0, 1);
+    renderer->glColor4f(1, 0, 0, 1);
+    renderer->glTexCoord2f(0, 0);
+    renderer->glVertex4f(-1, 1, 0, 1);
+    renderer->glEnd();
+
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+}
+
+void drawPolygon() {
+    renderer->glColor4f(1, 0, 0, 1);
+    renderer->glBegin(GL_POLYGON);
+    renderer->glNormal3f(0, 0, 1);
+    renderer->glVertex4f(-1.2f, -1.2f, 0, 1);
+    renderer->glVertex4f(0.7f, -1.1f, 0, 1);
+    renderer->glVertex4f(1.2f, 0.1f, 0, 1);
+    renderer->glVertex4f(0.1f, 0.6f, 0, 1);
+    renderer->glVertex4f(-0.5f, 0.4f, 0, 1);
+    renderer->glEnd();
+}
+
+void drawMesh() {
+    if (lighting) glEnable(GL_LIGHTING);
+    numRasterized = 0;
+    const float s = meshScale(mesh->boundsMin, mesh->boundsMax);
+
+    glPushMatrix();
+    glTranslatef(objectOffset[0], objectOffset[1], objectOffset[2]);
+    glRotatef(spinY, 0, 1, 0);
+    glRotatef(spinZ, 0, 0, 1);
+    glScalef(s, s, s);
+    renderer->glColor4f(0.4f, 1, 1, 1);
+    mesh->draw();
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+
+    std::printf("numRasterized = %d\n", numRasterized);
+}
+
+void keyboard(unsigned char key, int, int) {
+    if (handleKey(key)) printStatus();
+    glutPostRedisplay();
+}
+
+void special(int key, int, int) {
+    handleSpecialKey(key);
+    glutPostRedisplay();
+}
+
+void Mesh::draw() const { drawTo(*renderer); }

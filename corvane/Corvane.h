@@ -1,0 +1,54 @@
+// The demonstration program: one window, four scenes drawn through the Sorvex
+// renderer, and keys that switch software rendering, each software stage and
+// ordinary OpenGL options, so the two paths can be compared in one window.
+//
+// The state the GLUT callbacks share lives in the globals below. The renderer's
+// own switches (softwareRendering and the four stages) live in theSorvex, and
+// numRasterized, perspectiveTexturing and roundTexelCoords in the renderer
+// library (Sorvex.h).
+#pragma once
+
+#include <string>
+
+#include "Mesh.h"
+#include "Sorvex.h"
+
+extern Sorvex theSorvex;
+extern Sorvex* renderer;  // null until init
+extern float objectOffset[3];
+extern int sceneMode;
+extern float spinY;
+extern float spinZ;
+extern unsigned int textureName;
+extern Mesh* mesh;
+extern bool wireframe;
+extern bool lighting;
+extern bool texturing;
+extern bool bilinearFiltering;
+extern bool mipmapping;
+extern bool perspective;
+extern bool depthTest;
+extern bool backFaceCulling;
+
+extern const char* const textureFileName;  // "bricks.ppm"
+extern const char* const meshFileName;     // "sphere.obj"
+
+// GLUT set-up and callbacks.
+void init();
+void display();
+void keyboard(unsigned char key, int x, int y);
+void special(int key, int x, int y);
+
+// The scenes.
+void drawQuad();
+void drawPolygon();
+void drawMesh();
+
+// "Software rendering:on  - L(1):off ..." for the given renderer.
+std::string statusLine(const Sorvex& sorvex);
+void printStatus();
+
+// What a key does to the globals, without GL. handleKey returns true for the
+// keys that print the status line.
+bool handleKey(unsigned char key);
+void handleSpecialKey(int key);

@@ -1,0 +1,108 @@
+// A polygon mesh read from a Wavefront OBJ file and drawn face by face through
+// the renderer's immediate-mode calls.
+//
+// The reader understands "v", "vn", "vt" and "f"; "g", "s" and the bare "u"
+// are skipped, '#' comments are skipped, and every other line is echoed to
+// standard output. Indices are stored 0-based; an index that does not name an
+// element of its list (-1 for a missing field, anything below that for OBJ's
+// relative indices, which are not supported) means "absent".
+//
+// Values are kept as doubles and narrowed to float only when drawn. Reading is
+// plain C++ (no GL), so it can be tested and fuzzed without a window.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string_view>
+#include <vector>
+
+struct Point3 {
+    double x = 0, y = 0, z = 0;
+    bool operator==(const Point3&) const = default;
+};
+
+struct TexCoord2 {
+    double s = 0, t = 0;
+    bool operator==(const TexCoord2&) const = default;
+};
+
+struct Face {
+    std::int32_t vertexCount = 0;
+    std::int32_t firstIndex = 0;  // corners are firstIndex .. firstIndex + vertexCount - 1
+    Point3 normal;                // unit normal from the first three corners, or zero
+};
+
+// The value of GL_POLYGON, kept here so that the reader needs no GL header.
+inline constexpr std::int32_t kPolygonMode = 0x0009;
+
+class GLRenderer;
+
+class Mesh {
+public:
+    // An empty mesh: no faces, bounds (0, 0, 0).
+    Mesh() = default;
+    // Reads the whole file. A file that cannot be opened ends the process with
+    // status -1 after a message on standard error.
+    explicit Mesh(const char* path);
+
+    // Reads lines until the end of the stream, then computes the bounds.
+    void read(std::istream& in);
+    // Handles one line, without its line feed (a trailing carriage return is
+    // dropped here).
+    void readLine(std::string_view line);
+    void computeBounds();
+
+    // Sends every face through the program's renderer.
+    void draw() const;
+    // Sends every face through any object with the renderer's mirrored calls.
+    template <class Target>
+    void drawTo(Target& target) const;
+
+    std::vector<Point3> positions;
+    std::vector<Point3> normals;
+    std::vector<TexCoord2> texCoords;
+    std::vector<Face> faces;
+    std::vector<std::int32_t> positionIndices;
+    std::vector<std::int32_t> normalIndices;
+    std::vector<std::int32_t> texCoordIndices;
+    bool useFaceNormals = true;
+    std::int32_t faceMode = kPolygonMode;
+    Point3 boundsMin;
+    Point3 boundsMax;
+
+private:
+    void readFace(std::string_view rest);
+};
+
+// Scale that makes the bounding-box diagonal 2 units long, computed in single
+// precision from the corners narrowed to float. A box whose diagonal is zero
+// (or whose scale would not be finite) is drawn unscaled.
+float meshScale(const Point3& boundsMin, const Point3& boundsMax);
+
+template <class Target>
+void Mesh::drawTo(Target& target) const {
+    auto names = [](std::int32_t index, std::size_t size) {
+        return index >= 0 && static_cast<std::size_t>(index) < size;
+    };
+    for (const Face& face : faces) {
+        target.glBegin(static_cast<unsigned int>(faceMode));
+        for (std::int32_t k = face.firstIndex; k < face.firstIndex + face.vertexCount; ++k) {
+            if (useFaceNormals) {
+                // Sent once; it stays the current normal for the other corners.
+                if (k == face.firstIndex)
+                    target.glNormal3f(static_cast<float>(face.normal.x), static_cast<float>(face.normal.y),
+                                      static_cast<float>(face.normal.z));
+            } else if (std::int32_t n = normalIndices[k]; names(n, normals.size())) {
+                const Point3& p = normals[n];
+                target.glNormal3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+            }
+            if (std::int32_t t = texCoordIndices[k]; names(t, texCoords.size()))
+                target.glTexCoord2f(static_cast<float>(texCoords[t].s), static_cast<float>(texCoords[t].t));
+            if (std::int32_t v = positionIndices[k]; names(v, positions.size())) {
+                const Point3& p = positions[v];
+                target.glVertex4f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 1.0f);
+            }
+        }
+        target.glEnd();
+    }
+}

@@ -1,0 +1,77 @@
+// libFuzzer target for the OBJ reader: the input is the whole file. Checks the
+// invariants the drawing relies on, then draws into a sink that checks every
+// value it is handed.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "Mesh.h"
+
+namespace {
+
+struct CheckingSink {
+    bool open = false;
+    void glBegin(unsigned int mode) {
+        if (open || mode != static_cast<unsigned int>(kPolygonMode)) __builtin_trap();
+        open = true;
+    }
+    void glEnd() {
+        if (!open) __builtin_trap();
+        open = false;
+    }
+    void glNormal3f(float, float, float) {
+        if (!open) __builtin_trap();
+    }
+    void glTexCoord2f(float, float) {
+        if (!open) __builtin_trap();
+    }
+    void glVertex4f(float, float, float, float w) {
+        if (!open || w != 1.0f) __builtin_trap();
+    }
+};
+
+bool unitOrZero(const Point3& n) {
+    if (n == Point3{}) return true;
+    return std::fabs(std::hypot(n.x, n.y, n.z) - 1.0) < 1e-9;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Unknown lines are echoed; keep the fuzzer's log readable.
+    if (!std::freopen("/dev/null", "w", stdout)) return 0;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    Mesh mesh;
+    mesh.read(in);
+
+    const std::size_t corners = mesh.positionIndices.size();
+    if (mesh.texCoordIndices.size() != corners || mesh.normalIndices.size() != corners) __builtin_trap();
+    std::size_t next = 0;
+    for (const Face& f : mesh.faces) {
+        if (f.vertexCount < 0 || static_cast<std::size_t>(f.firstIndex) != next) __builtin_trap();
+        next += static_cast<std::size_t>(f.vertexCount);
+        if (!unitOrZero(f.normal)) __builtin_trap();
+    }
+    if (next != corners) __builtin_trap();
+    for (const Point3& n : mesh.normals)
+        if (!unitOrZero(n)) __builtin_trap();
+    for (const Point3& p : mesh.positions)
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) __builtin_trap();
+    if (mesh.boundsMin.x > mesh.boundsMax.x || mesh.boundsMin.y > mesh.boundsMax.y ||
+        mesh.boundsMin.z > mesh.boundsMax.z)
+        __builtin_trap();
+    const float s = meshScale(mesh.boundsMin, mesh.boundsMax);
+    if (!std::isfinite(s) || s <= 0) __builtin_trap();
+
+    CheckingSink sink;
+    mesh.drawTo(sink);
+    if (sink.open) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,299 @@
+// The OBJ reader and the order of the calls a mesh draws with, without GL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Mesh.h"
+
+namespace {
+
+struct Parsed {
+    Mesh mesh;
+    std::string echoed;  // what reading wrote to standard output
+};
+
+Parsed parse(const std::string& text) {
+    Parsed p;
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    p.mesh.read(in);
+    p.echoed = testing::internal::GetCapturedStdout();
+    return p;
+}
+
+// Records the renderer calls a mesh makes, one string per call.
+struct Recorder {
+    std::vector<std::string> calls;
+    void glBegin(unsigned int mode) { calls.push_back("begin " + std::to_string(mode)); }
+    void glEnd() { calls.push_back("end"); }
+    void glNormal3f(float x, float y, float z) { calls.push_back("n " + str(x, y, z)); }
+    void glTexCoord2f(float s, float t) { calls.push_back("t " + str(s, t)); }
+    void glVertex4f(float x, float y, float z, float w) { calls.push_back("v " + str(x, y, z, w)); }
+
+    template <class... F>
+    static std::string str(F... v) {
+        std::string s;
+        ((s += (s.empty() ? "" : " ") + num(v)), ...);
+        return s;
+    }
+    static std::string num(float v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", static_cast<double>(v));
+        return b;
+    }
+};
+
+std::vector<std::string> drawCalls(const Mesh& mesh) {
+    Recorder r;
+    mesh.drawTo(r);
+    return r.calls;
+}
+
+using Indices = std::vector<std::int32_t>;
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::string kTriangle = "v 0 0 0\nv 2 0 0\nv 0 2 0\n";
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::function<void(const Parsed&)> check;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class CorvaneMeshRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(CorvaneMeshRead, Reads) {
+    const ReadCase& c = GetParam();
+    c.check(parse(c.text));
+}
+
+const ReadCase kReadCases[] = {
+    {"flat_face_normal_from_first_three_corners", kTriangle + "f 1 2 3\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.faces.size(), 1u);
+         EXPECT_EQ(p.mesh.faces[0].vertexCount, 3);
+         EXPECT_EQ(p.mesh.faces[0].firstIndex, 0);
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{0, 0, 1}));
+         EXPECT_TRUE(p.mesh.useFaceNormals);
+         EXPECT_EQ(p.mesh.faceMode, 0x0009);  // GL_POLYGON
+         EXPECT_EQ(p.echoed, "");
+     }},
+    {"clockwise_face_normal_points_away", kTriangle + "f 1 3 2\n",
+     [](const Parsed& p) { EXPECT_EQ(p.mesh.faces[0].normal, (Point3{0, 0, -1})); }},
+    {"corner_normal_after_a_face_switches_whole_mesh", kTriangle + "f 1 2 3\nvn 0 0 1\nf 1//1 2//1 3//1\n",
+     [](const Parsed& p) {
+         EXPECT_FALSE(p.mesh.useFaceNormals);
+         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, -1, 0, 0, 0}));
+     }},
+    {"two_corner_face_has_zero_normal", kTriangle + "f 1 2\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.faces.size(), 1u);
+         EXPECT_EQ(p.mesh.faces[0].vertexCount, 2);
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
+     }},
+    {"corner_forms", "f 7 7/3 7//5 7/3/5 7/3/5/9 +7/-/x\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{6, 6, 6, 6, 6, 6}));
+         EXPECT_EQ(p.mesh.texCoordIndices, (Indices{-1, 2, -1, 2, 2, -1}));
+         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, 4, 4, 4, -1}));
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));  // names no existing position
+     }},
+    {"second_face_starts_after_first", kTriangle + "f 1 2 3\nf 3 2 1 1\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.faces.size(), 2u);
+         EXPECT_EQ(p.mesh.faces[1].firstIndex, 3);
+         EXPECT_EQ(p.mesh.faces[1].vertexCount, 4);
+         EXPECT_EQ(p.mesh.positionIndices.size(), 7u);
+         EXPECT_EQ(p.mesh.texCoordIndices.size(), 7u);
+         EXPECT_EQ(p.mesh.normalIndices.size(), 7u);
+     }},
+    {"negative_and_out_of_range_indices_are_absent", kTriangle + "f -1 2 4\nf 0 1 2 3\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{-2, 1, 3, -1, 0, 1, 2}));
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
+         // The second face's first three corners are not all named either.
+         EXPECT_EQ(p.mesh.faces[1].normal, (Point3{}));
+     }},
+    {"huge_indices_saturate", "f 99999999999 -99999999999 2147483648/1/-2147483648\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{2147483646, INT32_MIN, 2147483646}));
+         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, INT32_MIN}));
+     }},
+    {"hash_comment_skipped_blank_hash_echoed", "# a comment\n #not a comment\nv 1 2 3 # trailing\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.echoed, " #not a comment\n");
+         ASSERT_EQ(p.mesh.positions.size(), 1u);
+         EXPECT_EQ(p.mesh.positions[0], (Point3{1, 2, 3}));
+     }},
+    {"unknown_keywords_echoed_group_smoothing_u_ignored",
+     "mtllib scene.mtl\ng body\ns off\nu red\nusemtl red\nV 1 2 3\no thing\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.echoed, "mtllib scene.mtl\nusemtl red\nV 1 2 3\no thing\n");
+         EXPECT_TRUE(p.mesh.positions.empty());
+     }},
+    {"blank_lines_and_whitespace_only_lines_skipped", "\n   \n\t\n\r\n",
+     [](const Parsed& p) { EXPECT_EQ(p.echoed, ""); }},
+    {"empty_file", "",
+     [](const Parsed& p) {
+         EXPECT_TRUE(p.mesh.faces.empty());
+         EXPECT_EQ(p.mesh.boundsMin, (Point3{}));
+         EXPECT_EQ(p.mesh.boundsMax, (Point3{}));
+     }},
+    {"last_line_without_line_feed", "v 1 2 3\nv 4 5 6",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.positions.size(), 2u);
+         EXPECT_EQ(p.mesh.positions[1], (Point3{4, 5, 6}));
+     }},
+    {"crlf_line_endings", "v 1 2 3\r\nvt 0.5 1\r\nf 1/1 1/1 1/1\r\nhello\r\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.positions.at(0), (Point3{1, 2, 3}));
+         EXPECT_EQ(p.mesh.texCoords.at(0), (TexCoord2{0.5, 1}));
+         EXPECT_EQ(p.mesh.texCoordIndices, (Indices{0, 0, 0}));
+         EXPECT_EQ(p.echoed, "hello\n");  // the carriage return is not part of the line
+     }},
+    {"tabs_separate_tokens", "v\t1\t2 \t3\n",
+     [](const Parsed& p) { EXPECT_EQ(p.mesh.positions.at(0), (Point3{1, 2, 3})); }},
+    {"long_lines_read_whole",
+     "v 1 2 3" + std::string(300, ' ') + "\nv 1." + std::string(250, '0') + "1 5 6\n" + "unknown " +
+         std::string(240, 'x') + "\nf" + std::string(100, ' ') + repeat("1 2 3 ", 40) + "\nv 7 8 9\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.positions.size(), 3u);
+         EXPECT_EQ(p.mesh.positions[1], (Point3{1, 5, 6}));
+         EXPECT_EQ(p.mesh.positions[2], (Point3{7, 8, 9}));
+         EXPECT_EQ(p.echoed, "unknown " + std::string(240, 'x') + "\n");
+         ASSERT_EQ(p.mesh.faces.size(), 1u);
+         EXPECT_EQ(p.mesh.faces[0].vertexCount, 120);
+     }},
+    {"missing_coordinates_read_as_zero", "v 1\nv\nvt 0.25\nvt\nvn 0 2\nvn\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.positions, (std::vector<Point3>{{1, 0, 0}, {0, 0, 0}}));
+         EXPECT_EQ(p.mesh.texCoords, (std::vector<TexCoord2>{{0.25, 0}, {0, 0}}));
+         EXPECT_EQ(p.mesh.normals, (std::vector<Point3>{{0, 1, 0}, {0, 0, 0}}));
+     }},
+    {"extra_coordinates_ignored", "v 1 2 3 4\nvt 1 2 3\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.positions.at(0), (Point3{1, 2, 3}));
+         EXPECT_EQ(p.mesh.texCoords.at(0), (TexCoord2{1, 2}));
+     }},
+    {"numbers_read_from_leading_characters", "v 1e2 -.5 +3abc\nv abc nan inf\nv 0x10 1e-400 -1e400\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.positions.size(), 3u);
+         EXPECT_EQ(p.mesh.positions[0], (Point3{100, -0.5, 3}));
+         EXPECT_EQ(p.mesh.positions[1], (Point3{0, 0, 0}));
+         EXPECT_EQ(p.mesh.positions[2].x, 0);
+         EXPECT_EQ(p.mesh.positions[2].y, 0);
+         EXPECT_EQ(p.mesh.positions[2].z, -HUGE_VAL);
+     }},
+    {"normals_normalised_zero_stays_zero", "vn 3 4 0\nvn 0 0 0\nvn 0 0 -1e300\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.normals.size(), 3u);
+         EXPECT_DOUBLE_EQ(p.mesh.normals[0].x, 0.6);
+         EXPECT_DOUBLE_EQ(p.mesh.normals[0].y, 0.8);
+         EXPECT_EQ(p.mesh.normals[1], (Point3{}));
+         EXPECT_EQ(p.mesh.normals[2], (Point3{0, 0, -1}));
+     }},
+    {"bounds_over_all_positions", "v 1 -2 3\nv -4 5 0.5\nv 0 0 9\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.boundsMin, (Point3{-4, -2, 0.5}));
+         EXPECT_EQ(p.mesh.boundsMax, (Point3{1, 5, 9}));
+     }},
+    {"bounds_of_one_position_away_from_origin", "v 3 4 5\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.boundsMin, (Point3{3, 4, 5}));
+         EXPECT_EQ(p.mesh.boundsMax, (Point3{3, 4, 5}));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorvaneMeshRead, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(CorvaneMeshDraw, FlatFaceSendsItsNormalOnceBeforeTheFirstCorner) {
+    Parsed p = parse(kTriangle + "vt 0.5 0.25\nf 1/1 2 3\n");
+    EXPECT_EQ(drawCalls(p.mesh), (std::vector<std::string>{"begin 9", "n 0 0 1", "t 0.5 0.25", "v 0 0 0 1",
+                                                           "v 2 0 0 1", "v 0 2 0 1", "end"}));
+}
+
+TEST(CorvaneMeshDraw, CornerNormalsReplaceFaceNormalsForEveryFace) {
+    // The first face names no normals: no normal call at all, the previous one stays current.
+    Parsed p = parse(kTriangle + "f 1 2 3\nvn 0 0 5\nvn 1 0 0\nf 1//1 2//2 3//7\n");
+    EXPECT_EQ(drawCalls(p.mesh),
+              (std::vector<std::string>{"begin 9", "v 0 0 0 1", "v 2 0 0 1", "v 0 2 0 1", "end", "begin 9", "n 0 0 1",
+                                        "v 0 0 0 1", "n 1 0 0", "v 2 0 0 1", "v 0 2 0 1", "end"}));
+}
+
+TEST(CorvaneMeshDraw, CornersNamingNoPositionAreLeftOut) {
+    Parsed p = parse(kTriangle + "f 1 -1 9 2 0 3\nf 1 2\n");
+    EXPECT_EQ(drawCalls(p.mesh), (std::vector<std::string>{"begin 9", "n 0 0 0", "v 0 0 0 1", "v 2 0 0 1",
+                                                           "v 0 2 0 1", "end", "begin 9", "n 0 0 0", "v 0 0 0 1",
+                                                           "v 2 0 0 1", "end"}));
+}
+
+TEST(CorvaneMeshDraw, ValuesAreNarrowedToFloat) {
+    Parsed p = parse("v 0.1 1e300 -1e-300\nf 1 1 1\n");
+    Recorder r;
+    p.mesh.drawTo(r);
+    EXPECT_EQ(r.calls.at(2), "v " + Recorder::str(0.1f, INFINITY, -0.0f, 1.0f));
+}
+
+TEST(CorvaneMeshFile, ReadsAFileWithoutFinalLineFeed) {
+    auto path = std::filesystem::temp_directory_path() / ("corvane_mesh_test_" + std::to_string(::getpid()) + ".obj");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3";
+    }
+    Mesh mesh(path.c_str());
+    std::filesystem::remove(path);
+    ASSERT_EQ(mesh.faces.size(), 1u);
+    EXPECT_EQ(mesh.faces[0].vertexCount, 3);
+    EXPECT_EQ(mesh.boundsMax, (Point3{1, 1, 0}));
+}
+
+TEST(CorvaneMeshFileDeathTest, MissingFileEndsTheProgramWithMinusOne) {
+    EXPECT_EXIT(Mesh("no/such/sphere.obj"), testing::ExitedWithCode(255),
+                "^Cannot open file: no/such/sphere.obj exiting.\n$");
+}
+
+TEST(CorvaneMeshFileDeathTest, DirectoryCountsAsUnopenable) {
+    std::string dir = std::filesystem::temp_directory_path().string();
+    EXPECT_EXIT(Mesh(dir.c_str()), testing::ExitedWithCode(255), "Cannot open file: " + dir + " exiting.");
+}
+
+struct ScaleCase {
+    Point3 lo, hi;
+    float want;
+};
+
+TEST(CorvaneMeshScale, DiagonalBecomesTwoUnitsOrUnscaledWhenDegenerate) {
+    const float cube = 1.0f / (std::sqrt(12.0f) * 0.5f);
+    const ScaleCase cases[] = {
+        {{-1, -1, -1}, {1, 1, 1}, cube},
+        {{0, 0, 0}, {2, 0, 0}, 1.0f},
+        {{10, 20, 30}, {13, 24, 30}, 1.0f / (5.0f * 0.5f)},  // centre not at the origin
+        {{0, 0, 0}, {0, 0, 0}, 1.0f},                        // empty mesh
+        {{5, 5, 5}, {5, 5, 5}, 1.0f},                        // all vertices in one point
+        {{0, 0, 0}, {1e-45, 0, 0}, 1.0f},                    // 1 / (d * 0.5) overflows
+        {{-1e300, 0, 0}, {1e300, 0, 0}, 1.0f},               // corners overflow float
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo.x << "," << c.lo.y << "," << c.lo.z << " .. " << c.hi.x << ","
+                                        << c.hi.y << "," << c.hi.z);
+        EXPECT_EQ(meshScale(c.lo, c.hi), c.want);
+    }
+}
+
+}  // namespace

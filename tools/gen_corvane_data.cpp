@@ -1,0 +1,122 @@
+// Makes corvane's data files: a brick wall texture ("bricks.ppm", 256 x 256,
+// binary P6) and a UV sphere ("sphere.obj", positions, texture coordinates and
+// normals, faces as v/vt/vn). The output is deterministic, so the pictures the
+// tests compare never change from one build to the next.
+//
+// usage: gen_corvane_data <output directory>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Small deterministic hash for the mortar and brick speckle.
+std::uint32_t hash(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+bool writeBricks(const std::string& path) {
+    // Power-of-two sides, so gluBuild2DMipmaps keeps the image unscaled.
+    const int size = 256;
+    const int brickW = 64, brickH = 32, mortar = 3;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(size) * size * 3);
+    for (int y = 0; y < size; ++y) {
+        const int row = y / brickH;
+        const int shift = (row % 2) ? brickW / 2 : 0;  // running bond
+        for (int x = 0; x < size; ++x) {
+            const int bx = (x + shift) % size;
+            const int brick = (bx / brickW) + row * 7;
+            const bool isMortar = (y % brickH) < mortar || (bx % brickW) < mortar;
+            const int speckle = static_cast<int>(hash(x, y) % 24) - 12;
+            int r, g, b;
+            if (isMortar) {
+                r = 200 + speckle; g = 196 + speckle; b = 184 + speckle;
+            } else {
+                // Each brick its own shade of red-brown.
+                const int tone = static_cast<int>(hash(brick, row) % 50) - 25;
+                r = 160 + tone + speckle; g = 62 + tone / 2 + speckle / 2; b = 40 + tone / 3 + speckle / 2;
+            }
+            unsigned char* p = &rgb[(static_cast<std::size_t>(y) * size + x) * 3];
+            p[0] = static_cast<unsigned char>(r);
+            p[1] = static_cast<unsigned char>(g);
+            p[2] = static_cast<unsigned char>(b);
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n# brick wall, running bond\n" << size << " " << size << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    return static_cast<bool>(out);
+}
+
+bool writeSphere(const std::string& path) {
+    const int slices = 24, stacks = 12;
+    const double pi = std::numbers::pi;
+    std::ofstream out(path);
+    out << "# UV sphere of radius 1 centred at the origin, " << slices << " slices, " << stacks << " stacks\n";
+    out << "g sphere\ns 1\n";
+    // Rows of (slices + 1) vertices from the north pole (i = 0) to the south
+    // pole; the seam column is doubled so that s runs from 0 to 1.
+    char line[128];
+    for (int i = 0; i <= stacks; ++i) {
+        const double theta = pi * i / stacks;
+        for (int j = 0; j <= slices; ++j) {
+            const double phi = 2 * pi * j / slices;
+            const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta), z = -std::sin(theta) * std::sin(phi);
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", x, y, z);
+            out << line;
+            std::snprintf(line, sizeof line, "vt %.6f %.6f\n", static_cast<double>(j) / slices,
+                          static_cast<double>(i) / stacks);
+            out << line;
+            std::snprintf(line, sizeof line, "vn %.6f %.6f %.6f\n", x, y, z);
+            out << line;
+        }
+    }
+    auto corner = [&](int i, int j) {
+        const int k = i * (slices + 1) + j + 1;
+        return std::to_string(k) + "/" + std::to_string(k) + "/" + std::to_string(k);
+    };
+    // Counter-clockwise seen from outside; the pole rows are triangles.
+    for (int i = 0; i < stacks; ++i) {
+        for (int j = 0; j < slices; ++j) {
+            out << "f";
+            if (i == 0) {
+                out << " " << corner(0, j) << " " << corner(1, j) << " " << corner(1, j + 1);
+            } else if (i == stacks - 1) {
+                out << " " << corner(i, j) << " " << corner(i + 1, j) << " " << corner(i, j + 1);
+            } else {
+                out << " " << corner(i, j) << " " << corner(i + 1, j) << " " << corner(i + 1, j + 1) << " "
+                    << corner(i, j + 1);
+            }
+            out << "\n";
+        }
+    }
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_corvane_data <output directory>\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    bool ok = true;
+    if (!writeBricks(dir + "/bricks.ppm")) {
+        std::fprintf(stderr, "gen_corvane_data: cannot write %s/bricks.ppm\n", argv[1]);
+        ok = false;
+    }
+    if (!writeSphere(dir + "/sphere.obj")) {
+        std::fprintf(stderr, "gen_corvane_data: cannot write %s/sphere.obj\n", argv[1]);
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}

@@ -121,24 +121,39 @@ TEST(RasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
 }
 
 // Large coordinates make the edge values round coarsely; the row narrowing
-// must still keep every pixel the plain test takes.
+// must still keep every pixel the plain test takes. The hard case is a long,
+// nearly horizontal edge lying on a pixel row: its x coefficient is tiny
+// while the rounding of b * y + c is coarse, so the whole row hangs on the
+// rounding.
 TEST(RasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> jitter(-1, 1), unit(0, 1);
-    for (int trial = 0; trial < 300; ++trial) {
+    std::uniform_int_distribution<int> row(0, 52);
+    const float tilts[] = {0.0f, 1e-6f, 1e-4f, 1e-2f};
+    for (int trial = 0; trial < 2000; ++trial) {
         Sorvex reference, simd;
         std::mt19937 texRng(trial);
         prepare(reference, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
         texRng.seed(trial);
         prepare(simd, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
-        const float scale = std::pow(10.0f, float(trial % 7));  // up to 1e6
-        Vertex window[3], clip[3];
-        // A long thin sliver through the buffer, or one far corner.
-        const float x0 = 30 + 30 * jitter(rng), y0 = 25 + 25 * jitter(rng);
-        const float dx = jitter(rng) * scale, dy = jitter(rng) * scale;
+        const float scale = std::pow(10.0f, float(trial % 9));  // up to 1e8
         const float spread = trial % 3 == 0 ? 0.01f : trial % 3 == 1 ? 1.0f : 5.0f;
-        const float corners[3][2] = {
-            {x0 - dx, y0 - dy}, {x0 + dx, y0 + dy}, {x0 + dx + spread * jitter(rng), y0 + dy + spread * jitter(rng)}};
+        float corners[3][2];
+        if (trial % 2 == 0) {
+            // A diagonal sliver through the buffer.
+            const float x0 = 30 + 30 * jitter(rng), y0 = 25 + 25 * jitter(rng);
+            const float dx = jitter(rng) * scale, dy = jitter(rng) * scale;
+            const float c[3][2] = {{x0 - dx, y0 - dy}, {x0 + dx, y0 + dy},
+                                   {x0 + dx + spread * jitter(rng), y0 + dy + spread * jitter(rng)}};
+            std::memcpy(corners, c, sizeof c);
+        } else {
+            // A long edge on (or just off) row y, the third corner above or below.
+            const float y = float(row(rng)), tilt = tilts[(trial / 2) % 4] * jitter(rng);
+            const float c[3][2] = {{-scale * unit(rng), y}, {67 + scale * unit(rng), y + tilt},
+                                   {67 * unit(rng), y + spread * jitter(rng)}};
+            std::memcpy(corners, c, sizeof c);
+        }
+        Vertex window[3], clip[3];
         for (int k = 0; k < 3; ++k) {
             window[k].position[0] = corners[k][0];
             window[k].position[1] = corners[k][1];

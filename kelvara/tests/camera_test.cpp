@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cfloat>
 #include <string>
 #include <vector>
@@ -42,9 +44,11 @@ struct ViewCase {
     int windowWidth, windowHeight;
 };
 
-class CameraView : public testing::TestWithParam<ViewCase> {};
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(CameraView, EndsWithExpectedView) {
+class KelvaraCameraView : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(KelvaraCameraView, EndsWithExpectedView) {
     const ViewCase& c = GetParam();
     Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
     play(camera, c.events);
@@ -61,7 +65,7 @@ TEST_P(CameraView, EndsWithExpectedView) {
 const float third = 512.0f / 1.5f;
 
 INSTANTIATE_TEST_SUITE_P(
-    Camera2D, CameraView,
+    Cases, KelvaraCameraView,
     testing::Values(
         ViewCase{"start", {}, 0, 0, 512, 512, 512, 512},
         ViewCase{"shift_drag_right_pans_left", {press(200, 300, input::shift), move(300, 300), release(300, 300)},
@@ -100,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  512, 512, 512}),
     [](const testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
-TEST(Camera2D, ConstructorTakesWindowSizeFromView) {
+TEST(KelvaraCamera, ConstructorTakesWindowSizeFromView) {
     const Camera2D camera(-3.0f, 4.0f, 300.9f, 200.5f);
     EXPECT_EQ(camera.left, -3.0f);
     EXPECT_EQ(camera.bottom, 4.0f);
@@ -110,7 +114,7 @@ TEST(Camera2D, ConstructorTakesWindowSizeFromView) {
     EXPECT_FALSE(camera.zooming);
 }
 
-TEST(Camera2D, MouseReportsOnlyDragStartsAndEnds) {
+TEST(KelvaraCamera, MouseReportsOnlyDragStartsAndEnds) {
     Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
     EXPECT_FALSE(camera.handleMouse(input::leftButton, input::down, 1, 2, 0));
     EXPECT_FALSE(camera.handleMouse(input::leftButton, input::up, 3, 4, 0));
@@ -127,7 +131,7 @@ TEST(Camera2D, MouseReportsOnlyDragStartsAndEnds) {
     EXPECT_FALSE(camera.zooming);
 }
 
-TEST(Camera2D, MotionReportsWhetherTheViewMoved) {
+TEST(KelvaraCamera, MotionReportsWhetherTheViewMoved) {
     Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
     EXPECT_FALSE(camera.handleMotion(50, 60));
     EXPECT_EQ(camera.lastX, 50);
@@ -136,7 +140,7 @@ TEST(Camera2D, MotionReportsWhetherTheViewMoved) {
     EXPECT_TRUE(camera.handleMotion(51, 60));
 }
 
-TEST(Camera2D, ZoomThatWouldOverflowOrVanishIsRefused) {
+TEST(KelvaraCamera, ZoomThatWouldOverflowOrVanishIsRefused) {
     Camera2D huge(0.0f, 0.0f, 512.0f, 512.0f);
     huge.viewWidth = huge.viewHeight = FLT_MAX / 1.5f;
     huge.handleMouse(input::leftButton, input::down, 0, 512, input::ctrl);

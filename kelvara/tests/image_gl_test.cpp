@@ -4,6 +4,8 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@
 
 namespace {
 
-class ImageGL : public testing::Test {
+class KelvaraImageGL : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         static bool ready = false;
@@ -42,7 +44,7 @@ void fillOddImage(Image& image) {
     for (int i = 0; i < 5 * 3 * 3; ++i) image.pixels[i] = static_cast<unsigned char>(i * 5 + 1);
 }
 
-TEST_F(ImageGL, TextureHoldsThePixelsAtTheImageSize) {
+TEST_F(KelvaraImageGL, TextureHoldsThePixelsAtTheImageSize) {
     Image image;
     fillOddImage(image);
     image.createTexture();
@@ -63,7 +65,7 @@ TEST_F(ImageGL, TextureHoldsThePixelsAtTheImageSize) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(ImageGL, TextureFilteringAndWrapping) {
+TEST_F(KelvaraImageGL, TextureFilteringAndWrapping) {
     Image image;
     fillOddImage(image);
     image.createTexture();
@@ -79,7 +81,7 @@ TEST_F(ImageGL, TextureFilteringAndWrapping) {
     }
 }
 
-TEST_F(ImageGL, TextureUploadRestoresCallersState) {
+TEST_F(KelvaraImageGL, TextureUploadRestoresCallersState) {
     GLuint other = 0;
     glGenTextures(1, &other);
     glBindTexture(GL_TEXTURE_2D, other);
@@ -96,7 +98,7 @@ TEST_F(ImageGL, TextureUploadRestoresCallersState) {
 }
 
 // An image that failed to load still gets a texture name, without error.
-TEST_F(ImageGL, EmptyImageGetsATextureName) {
+TEST_F(KelvaraImageGL, EmptyImageGetsATextureName) {
     Image image;
     image.createTexture();
     EXPECT_NE(image.texture, 0u);
@@ -113,9 +115,11 @@ struct TransformCase {
     std::vector<std::pair<Point, Point>> points;  // image point -> world point
 };
 
-class ImageTransform : public ImageGL, public testing::WithParamInterface<TransformCase> {};
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(ImageTransform, MapsImagePointsToWorld) {
+class KelvaraImageTransform : public KelvaraImageGL, public testing::WithParamInterface<TransformCase> {};
+
+TEST_P(KelvaraImageTransform, MapsImagePointsToWorld) {
     const TransformCase& c = GetParam();
     Image image;
     image.translateX = c.translateX;
@@ -141,7 +145,7 @@ TEST_P(ImageTransform, MapsImagePointsToWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Image, ImageTransform,
+    Cases, KelvaraImageTransform,
     testing::Values(
         TransformCase{"reset", 0, 0, 0, 1, 1, 0, {{{0, 0}, {0, 0}}, {{100, 50}, {100, 50}}}},
         // The top edge of a 100 x 100 image slides right, the bottom edge stays.

@@ -9,7 +9,7 @@
 
 namespace {
 
-class ImageRead : public testing::Test {
+class KelvaraImageRead : public testing::Test {
 protected:
     std::filesystem::path dir;
 
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(ImageRead, ReadsSizeAndPixels) {
+TEST_F(KelvaraImageRead, ReadsSizeAndPixels) {
     Image image;
     ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 5, 3, 7).c_str()));
     EXPECT_EQ(image.width, 5);
@@ -48,7 +48,7 @@ TEST_F(ImageRead, ReadsSizeAndPixels) {
     EXPECT_EQ(bytes(image), expected(5, 3, 7));
 }
 
-TEST_F(ImageRead, MissingFileLeavesEmptyRecordAndSaysSo) {
+TEST_F(KelvaraImageRead, MissingFileLeavesEmptyRecordAndSaysSo) {
     Image image;
     ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 4, 4, 0).c_str()));
     const std::string missing = (dir / "missing.ppm").string();
@@ -60,7 +60,7 @@ TEST_F(ImageRead, MissingFileLeavesEmptyRecordAndSaysSo) {
     EXPECT_EQ(image.height, 0);
 }
 
-TEST_F(ImageRead, MalformedHeaderLeavesEmptyRecord) {
+TEST_F(KelvaraImageRead, MalformedHeaderLeavesEmptyRecord) {
     const std::string path = (dir / "bad.ppm").string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("P6\nfour two\n255\n", f);
@@ -76,7 +76,7 @@ TEST_F(ImageRead, MalformedHeaderLeavesEmptyRecord) {
 
 // A record that already holds a smaller image must not have the larger one
 // written into its old array.
-TEST_F(ImageRead, RereadIntoRecordHoldingSmallerImage) {
+TEST_F(KelvaraImageRead, RereadIntoRecordHoldingSmallerImage) {
     Image image;
     ASSERT_TRUE(image.readPPM(writePpm("small.ppm", 2, 1, 0).c_str()));
     ASSERT_TRUE(image.readPPM(writePpm("large.ppm", 40, 30, 3).c_str()));
@@ -85,7 +85,7 @@ TEST_F(ImageRead, RereadIntoRecordHoldingSmallerImage) {
     EXPECT_EQ(bytes(image), expected(40, 30, 3));
 }
 
-TEST(Image, StartsEmptyWithResetTransform) {
+TEST(KelvaraImage, StartsEmptyWithResetTransform) {
     const Image image;
     EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.height, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "Camera2D.h"
@@ -10,7 +12,7 @@ namespace {
 
 // Three images, each moved away from its reset values, the second selected,
 // and a panned, zoomed view.
-class Keys : public testing::Test {
+class KelvaraKeys : public testing::Test {
 protected:
     Image images[3];
     int selected = 1;
@@ -39,9 +41,11 @@ struct DigitCase {
     bool syncsPanel;
 };
 
-class KeysDigit : public Keys, public testing::WithParamInterface<DigitCase> {};
+void PrintTo(const DigitCase& c, std::ostream* os) { *os << "key " << c.key; }
 
-TEST_P(KeysDigit, SelectsOnlyExistingImages) {
+class KelvaraKeysDigit : public KelvaraKeys, public testing::WithParamInterface<DigitCase> {};
+
+TEST_P(KelvaraKeysDigit, SelectsOnlyExistingImages) {
     const DigitCase& c = GetParam();
     EXPECT_EQ(press(static_cast<unsigned char>(c.key)), c.syncsPanel);
     EXPECT_EQ(selected, c.selectedAfter);
@@ -49,7 +53,7 @@ TEST_P(KeysDigit, SelectsOnlyExistingImages) {
     for (const Image& image : images) EXPECT_FALSE(isReset(image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeysDigit,
+INSTANTIATE_TEST_SUITE_P(Cases, KelvaraKeysDigit,
                          testing::Values(DigitCase{'1', 0, true}, DigitCase{'3', 2, true},
                                          DigitCase{'4', 1, true},  // out of range: kept, panel still refreshed
                                          DigitCase{'8', 1, true}, DigitCase{'9', 1, false},
@@ -58,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysDigit,
                              return std::string("key_") + info.param.key;
                          });
 
-TEST_F(Keys, LowerRResetsOnlyTheSelectedImage) {
+TEST_F(KelvaraKeys, LowerRResetsOnlyTheSelectedImage) {
     EXPECT_TRUE(press('r'));
     EXPECT_TRUE(isReset(images[1]));
     EXPECT_FALSE(isReset(images[0]));
@@ -67,7 +71,7 @@ TEST_F(Keys, LowerRResetsOnlyTheSelectedImage) {
     EXPECT_EQ(camera.left, -30.0f);
 }
 
-TEST_F(Keys, UpperRMovesViewToOriginKeepingZoom) {
+TEST_F(KelvaraKeys, UpperRMovesViewToOriginKeepingZoom) {
     EXPECT_FALSE(press('R'));
     EXPECT_EQ(camera.left, 0.0f);
     EXPECT_EQ(camera.bottom, 0.0f);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -12,16 +14,18 @@ struct SpinnerCase {
     float expected;
 };
 
-class SpinnerClamp : public testing::TestWithParam<SpinnerCase> {};
+void PrintTo(const SpinnerCase& c, std::ostream* os) { *os << c.edited << " -> " << c.expected; }
+
+class KelvaraSpinner : public testing::TestWithParam<SpinnerCase> {};
 
 // Limits of "Scale X:", previous value 2.
-TEST_P(SpinnerClamp, KeepsValueWithinLimits) {
+TEST_P(KelvaraSpinner, KeepsValueWithinLimits) {
     EXPECT_EQ(spinnerValue(GetParam().edited, 2.0f, 0.1f, 10.0f), GetParam().expected);
 }
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(SpinnerValue, SpinnerClamp,
+INSTANTIATE_TEST_SUITE_P(Cases, KelvaraSpinner,
                          testing::Values(SpinnerCase{3.5f, 3.5f}, SpinnerCase{0.1f, 0.1f}, SpinnerCase{10.0f, 10.0f},
                                          SpinnerCase{5000.0f, 10.0f}, SpinnerCase{0.0f, 0.1f},
                                          SpinnerCase{-1.0f, 0.1f},  // no mirroring

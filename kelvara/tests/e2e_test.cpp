@@ -1,0 +1,316 @@
+// kelvara end to end: the real program in its own X display, driven by keys,
+// mouse drags and its panel, judged by the pixels of its two windows.
+//
+// The viewer is moved to (0, 0) and the panel to (600, 0). At the start view
+// one world unit is one pixel and world (0, 0) is the window's bottom-left
+// corner, so world point (x, y) is window pixel (x, 511 - y).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::Picture;
+using e2e::Rgb;
+
+const Rgb black{0, 0, 0};
+const Rgb red{255, 0, 0};
+const Rgb green{0, 200, 0};    // first image
+const Rgb blue{0, 0, 200};     // second image
+const Rgb yellow{200, 200, 0}; // third image
+
+// The panel's layout: rows 23 pixels apart, the text field, then "-", "+" and
+// the drag grip "<>".
+enum Row { TranslateX, TranslateY, Rotation, ScaleX, ScaleY, Skew };
+int rowY(Row row) { return 17 + 23 * row; }
+constexpr int fieldX = 150;
+constexpr int minusX = 243;
+constexpr int plusX = 266;
+constexpr int gripX = 295;
+
+struct Probe {
+    int x, y;  // window pixel
+    Rgb want;
+};
+
+// World point at the start view.
+Probe at(int worldX, int worldY, Rgb want) { return {worldX, 511 - worldY, want}; }
+
+bool near(Rgb a, Rgb b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string show(Rgb c) {
+    std::ostringstream s;
+    s << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    return s.str();
+}
+
+std::string mismatches(const Picture& picture, const std::vector<Probe>& probes) {
+    std::string report;
+    for (const Probe& p : probes) {
+        if (picture.empty() || p.x < 0 || p.y < 0 || p.x >= picture.width || p.y >= picture.height) {
+            report += "pixel (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") not captured\n";
+        } else if (!near(picture.at(p.x, p.y), p.want)) {
+            report += "pixel (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is " +
+                      show(picture.at(p.x, p.y)) + ", want " + show(p.want) + "\n";
+        }
+    }
+    return report;
+}
+
+class KelvaraE2E : public testing::Test {
+protected:
+    std::filesystem::path dir;
+    std::unique_ptr<e2e::App> app;
+    std::string viewer;
+    std::string panel;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("kelvara_e2e_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        app.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Writes a P6 image whose pixel (x, y), y from the top, has colour(x, y).
+    std::string image(const std::string& name, int w, int h, const std::function<Rgb(int, int)>& colour) {
+        const std::string path = (dir / name).string();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fprintf(f, "P6\n# made by kelvara's tests\n%d %d\n255\n", w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Rgb c = colour(x, y);
+                std::fputc(c.r, f);
+                std::fputc(c.g, f);
+                std::fputc(c.b, f);
+            }
+        std::fclose(f);
+        return path;
+    }
+    std::string solid(const std::string& name, Rgb c, int w = 64, int h = 64) {
+        return image(name, w, h, [c](int, int) { return c; });
+    }
+    std::vector<std::string> threeImages() {
+        return {solid("green.ppm", green), solid("blue.ppm", blue), solid("yellow.ppm", yellow)};
+    }
+
+    void start(const std::vector<std::string>& args) {
+        app = std::make_unique<e2e::App>(e2e::builtPath("kelvara/kelvara"), args, dir.string());
+        viewer = app->window("Kelvara", 0, 0);
+        ASSERT_FALSE(viewer.empty()) << "no viewer window; output: " << app->out() << app->err();
+        panel = app->window("Transform parameters", 600, 0);
+        ASSERT_FALSE(panel.empty()) << "no panel window";
+    }
+
+    // Waits until every probe of the viewer matches; the failure names the
+    // pixels that did not and keeps the picture.
+    void expectViewer(const std::vector<Probe>& probes, const std::string& step) {
+        const Picture got =
+            app->captureUntil(viewer, [&](const Picture& p) { return mismatches(p, probes).empty(); }, 10);
+        const std::string report = mismatches(got, probes);
+        if (!report.empty()) {
+            const std::string name = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + step;
+            e2e::savePng(got, e2e::artifactDir() + "/" + name + "_got.png");
+            ADD_FAILURE() << step << ":\n" << report << "picture: " << e2e::artifactDir() << "/" << name << "_got.png";
+        }
+    }
+
+    // Replaces a spinner's value by typing, as a user would: click into the
+    // field, select all, type, Return.
+    void typeInto(Row row, const std::string& text) {
+        app->xdotool("mousemove --window " + panel + " " + std::to_string(fieldX) + " " + std::to_string(rowY(row)) +
+                     " click 1 sleep 0.1 key ctrl+a type " + text);
+        app->xdotool("key Return");
+    }
+    void clickQuickly(int x, Row row, int times) {
+        app->xdotool("mousemove --window " + panel + " " + std::to_string(x) + " " + std::to_string(rowY(row)) +
+                     " click --repeat " + std::to_string(times) + " --delay 1 1");
+    }
+    // Moves the pointer into the viewer, so no panel control stays hovered.
+    void leavePanel() { app->xdotool("mousemove --window " + viewer + " 500 10"); }
+
+    Picture stablePanel() { return app->captureStable(panel); }
+};
+
+// Any pixel of the column x between rows y0 and y1 is the colour.
+bool anyInColumn(const Picture& p, int x, int y0, int y1, Rgb c) {
+    for (int y = y0; y <= y1; ++y)
+        if (near(p.at(x, y), c, 0)) return true;
+    return false;
+}
+bool anyInRow(const Picture& p, int y, int x0, int x1, Rgb c) {
+    for (int x = x0; x <= x1; ++x)
+        if (near(p.at(x, y), c, 0)) return true;
+    return false;
+}
+
+TEST(KelvaraE2EStart, NoArgumentsPrintsUsageAndOpensNoWindow) {
+    e2e::App app(e2e::builtPath("kelvara/kelvara"));
+    EXPECT_EQ(app.wait(), 0);
+    EXPECT_EQ(app.out(), "usage: kelvara <image1> <image2> <image3> ...\n");
+    EXPECT_EQ(e2e::run("xdotool search --name Kelvara 2>/dev/null"), "");
+}
+
+TEST_F(KelvaraE2E, ThreeImagesStartStaggeredWithOutlineOnFirst) {
+    start(threeImages());
+    expectViewer({at(10, 10, green), at(10, 60, green), at(30, 30, blue), at(80, 25, blue), at(50, 50, yellow),
+                  at(100, 100, yellow), at(90, 30, black), at(110, 110, black), at(30, 90, black)},
+                 "start");
+    // The outline frames the first image: red along its top and right edges,
+    // drawn over the images, and nowhere along the others' edges.
+    const Picture p = app->captureStable(viewer);
+    for (int x : {5, 30, 60}) EXPECT_TRUE(anyInColumn(p, x, 511 - 65, 511 - 63, red)) << "top edge at x " << x;
+    for (int y : {5, 30, 60}) EXPECT_TRUE(anyInRow(p, 511 - y, 63, 65, red)) << "right edge at y " << y;
+    EXPECT_FALSE(anyInColumn(p, 50, 511 - 85, 511 - 83, red)) << "second image framed";
+    EXPECT_FALSE(anyInRow(p, 511 - 90, 103, 105, red)) << "third image framed";
+}
+
+TEST_F(KelvaraE2E, DigitsSelectAndLowerRResetsTheSelectedImage) {
+    start(threeImages());
+    expectViewer({at(10, 10, green)}, "start");
+    // "5" is beyond the third image: the second stays selected.
+    for (const char* key : {"2", "5", "9", "0", "r"}) app->key(viewer, key);
+    expectViewer({at(10, 10, blue), at(30, 30, blue), at(50, 50, yellow), at(70, 30, black)}, "second_reset");
+    app->key(viewer, "3");
+    app->key(viewer, "r");
+    expectViewer({at(10, 10, yellow), at(60, 60, yellow), at(70, 70, black), at(100, 100, black)}, "third_reset");
+}
+
+TEST_F(KelvaraE2E, ShiftDragPansTheView) {
+    start(threeImages());
+    expectViewer({at(10, 10, green)}, "start");
+    app->drag(viewer, 300, 300, 400, 250, "shift");
+    // left = -100, bottom = -50: the scene follows the pointer.
+    expectViewer({{110, 511 - 60, green}, {95, 511 - 60, black}, {100 + 50, 511 - 100, yellow}}, "panned");
+}
+
+TEST_F(KelvaraE2E, CtrlDragZoomsAboutCentreAndUpperRKeepsTheZoom) {
+    start(threeImages());
+    expectViewer({at(10, 10, green)}, "start");
+    // One motion 256 pixels up: the view grows by 1.5 about (256, 256), so
+    // world (x, y) is at pixel ((x + 128) / 1.5, 511 - (y + 128) / 1.5).
+    app->drag(viewer, 300, 400, 300, 144, "ctrl", 1, 1);
+    expectViewer({{92, 511 - 92, green}, {125, 511 - 88, green}, {152, 511 - 152, yellow}, {129, 511 - 88, black},
+                  {78, 511 - 78, black}},
+                 "zoomed_out");
+    // The view's corner goes to the world origin, its size stays.
+    app->key(viewer, "R");
+    expectViewer({{6, 511 - 6, green}, {20, 511 - 20, blue}, {66, 511 - 66, yellow}, {45, 511 - 5, black},
+                  {100, 511 - 100, black}},
+                 "origin");
+}
+
+TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
+    const std::string missing = (dir / "missing.ppm").string();
+    start({solid("green.ppm", green), missing, solid("yellow.ppm", yellow)});
+    EXPECT_TRUE(app->waitOut("Unable to open " + missing + "!\n"));
+    expectViewer({at(10, 10, green), at(30, 30, green), at(50, 50, yellow), at(100, 100, yellow), at(80, 20, black)},
+                 "shown");
+    EXPECT_TRUE(app->running());
+}
+
+// Rows of 15 bytes are not word aligned; each of the 15 pixels must land in
+// its own place. The 5 x 3 image is the second, at (20, 20).
+TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {
+    auto colour = [](int x, int y) { return Rgb{40 + 50 * x, 40 + 90 * y, 230 - 40 * x}; };
+    start({solid("dot.ppm", green, 2, 2), image("odd.ppm", 5, 3, colour)});
+    std::vector<Probe> probes;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) probes.push_back({20 + x, 511 - 22 + y, colour(x, y)});
+    probes.push_back({25, 511 - 21, black});
+    probes.push_back({22, 511 - 23, black});
+    expectViewer(probes, "odd");
+}
+
+TEST_F(KelvaraE2E, TypedTranslationIsClampedAndMovesTheImage) {
+    start({solid("green.ppm", green)});
+    expectViewer({at(10, 10, green)}, "start");
+    typeInto(TranslateX, "5000");
+    expectViewer({at(10, 10, black)}, "moved_away");
+    const Picture typed5000 = stablePanel();
+    // Four pans of 500 pixels bring world x = 2000 to the window's left edge.
+    for (int i = 0; i < 4; ++i) app->drag(viewer, 505, 300, 5, 300, "shift");
+    expectViewer({{10, 501, green}, {60, 501, green}, {66, 501, black}}, "found_at_2000");
+    // The field shows the same as when 2000 is typed.
+    typeInto(TranslateX, "2000");
+    const Picture typed2000 = stablePanel();
+    const auto same = e2e::comparePictures(typed5000, typed2000, 0, "kelvara_panel_5000_vs_2000");
+    EXPECT_TRUE(same.ok) << same.message;
+    expectViewer({{10, 501, green}, {66, 501, black}}, "still_at_2000");
+}
+
+// The panel shows the selected image: after "2" it shows the second image's
+// values, which typing the same values for the first image reproduces; after
+// "r" it shows the reset values it started with.
+TEST_F(KelvaraE2E, PanelFollowsSelectionAndReset) {
+    start(threeImages());
+    expectViewer({at(10, 10, green)}, "start");
+    const Picture first = stablePanel();
+
+    app->key(viewer, "2");
+    const Picture second =
+        app->captureUntil(panel, [&](const Picture& p) { return p.rgb != first.rgb; }, 10);
+    ASSERT_NE(second.rgb, first.rgb) << "the panel did not change after selecting the second image";
+
+    app->key(viewer, "1");
+    typeInto(TranslateX, "20");
+    typeInto(TranslateY, "20");
+    leavePanel();
+    app->captureUntil(panel, [&](const Picture& p) { return p.rgb == second.rgb; }, 10);
+    const auto shows20 = e2e::comparePictures(stablePanel(), second, 0, "kelvara_panel_second");
+    EXPECT_TRUE(shows20.ok) << shows20.message;
+
+    // Edits go to the selected image only.
+    app->key(viewer, "2");
+    typeInto(TranslateX, "200");
+    leavePanel();
+    expectViewer({at(210, 30, blue), at(30, 30, green), at(50, 50, yellow)}, "second_moved");
+
+    app->key(viewer, "r");
+    app->captureUntil(panel, [&](const Picture& p) { return p.rgb == first.rgb; }, 10);
+    const auto resetShown = e2e::comparePictures(stablePanel(), first, 0, "kelvara_panel_reset");
+    EXPECT_TRUE(resetShown.ok) << resetShown.message;
+    expectViewer({at(10, 10, blue), at(210, 30, black)}, "second_reset");
+}
+
+// xdotool's clicks press and release together; each must still count.
+TEST_F(KelvaraE2E, QuickStepClicksAreAllCounted) {
+    start({solid("green.ppm", green)});
+    expectViewer({at(10, 10, green)}, "start");
+    clickQuickly(plusX, TranslateX, 5);
+    expectViewer({at(2, 10, black), at(6, 10, green), at(68, 10, green), at(70, 10, black)}, "stepped_5");
+    clickQuickly(minusX, TranslateX, 2);
+    expectViewer({at(2, 10, black), at(4, 10, green), at(66, 10, green), at(68, 10, black)}, "stepped_back_2");
+}
+
+// Scale cannot reach zero or below: twenty steps down from 1 stop at 0.1.
+TEST_F(KelvaraE2E, ScaleStopsAtItsLowerLimit) {
+    start({solid("green.ppm", green)});
+    expectViewer({at(60, 10, green)}, "start");
+    clickQuickly(minusX, ScaleX, 20);
+    expectViewer({at(3, 10, green), at(8, 10, black), at(3, 60, green)}, "thin");
+}
+
+TEST_F(KelvaraE2E, DraggingTheGripChangesTheValue) {
+    start({solid("green.ppm", green)});
+    expectViewer({at(10, 10, green)}, "start");
+    app->drag(panel, gripX, rowY(TranslateY), gripX + 30, rowY(TranslateY), "");
+    // One world unit per pixel dragged.
+    expectViewer({at(10, 28, black), at(10, 32, green), at(10, 92, green), at(10, 96, black)}, "dragged");
+}
+
+}  // namespace

@@ -1,2 +1,145 @@
+// Benchmarks of the software stages: clipping of typical polygons, and the
+// rasterizer on small (~10 px), medium (~1,000 px) and large (~100,000 px)
+// triangles, untextured and textured (affine and perspective), with and
+// without the depth test, through both pixel loops. stages_gl_bench draws
+// the same triangles with the display's GL for comparison.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "RasterSetup.h"
+#include "Sorvex.h"
+
+namespace {
+
+Vertex clipVertex(float x, float y, float z, float w) {
+    Vertex v;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    v.position[3] = w;
+    v.color[0] = 1;
+    v.color[3] = 1;
+    v.normal[2] = 1;
+    return v;
+}
+
+// Typical polygons: a triangle wholly inside, the demonstration's quad under
+// perspective partly outside, its five-sided polygon reaching past three
+// sides, and a triangle with a corner behind the eye.
+std::vector<VertexList> typicalPolygons() {
+    return {
+        {clipVertex(-0.5f, -0.4f, 0.1f, 1), clipVertex(0.6f, -0.3f, 0.2f, 1), clipVertex(0.1f, 0.7f, 0.3f, 1)},
+        {clipVertex(-1.3f, -0.9f, 0.5f, 1.2f), clipVertex(0.4f, -0.8f, 0.5f, 1.1f), clipVertex(0.5f, 1.4f, 0.4f, 1.3f),
+         clipVertex(-1.2f, 1.2f, 0.4f, 1.4f)},
+        {clipVertex(-1.2f, -1.2f, 0, 1), clipVertex(0.7f, -1.1f, 0, 1), clipVertex(1.2f, 0.1f, 0, 1),
+         clipVertex(0.1f, 0.6f, 0, 1), clipVertex(-0.5f, 0.4f, 0, 1)},
+        {clipVertex(0, 0, 0, -1), clipVertex(0.5f, 0, 0, 1), clipVertex(0, 0.5f, 0, 1)},
+    };
+}
+
+void BM_ClipPolygon(benchmark::State& state) {
+    Sorvex sorvex;
+    sorvex.clippingStageOn = true;
+    const VertexList polygon = typicalPolygons()[state.range(0)];
+    VertexList out;
+    for (auto _ : state) {
+        out.clear();
+        sorvex.clipPolygon(polygon, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    const char* names[] = {"inside_triangle", "perspective_quad", "demo_polygon", "behind_eye"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_ClipPolygon)->DenseRange(0, 3);
+
+// Triangle of a fixed, non-axis-aligned shape scaled to about `pixels`
+// pixels, placed in a 640 x 640 frame buffer.
+constexpr int kFrame = 640;
+constexpr float kShape[3][2] = {{0.1f, 0.2f}, {1.0f, 0.35f}, {0.4f, 0.95f}};
+constexpr float kShapeArea = 0.315f;
+
+struct Scene {
+    Sorvex sorvex;
+    Vertex window[3];
+    Vertex clip[3];
+};
+
+enum Mode { Untextured, Affine, Perspective };
+
+void setUp(Scene& scene, int pixels, Mode mode, bool depth) {
+    Sorvex& s = scene.sorvex;
+    s.rasterizationStageOn = true;
+    s.frameBuffer.resize(kFrame, kFrame);
+    s.depthTestEnabled = depth;
+    s.texture2DEnabled = mode != Untextured;
+    perspectiveTexturing = mode == Perspective;
+    roundTexelCoords = false;
+    TextureCopy& tex = s.texture;
+    tex.width = tex.height = 256;
+    tex.levelCount = 1;
+    tex.wrapS = tex.wrapT = 0x2901;
+    tex.block.assign(256 * 256 * 4, 0.5f);
+    tex.levels = {tex.block.data()};
+    const float scale = std::sqrt(pixels / kShapeArea);
+    const float w[3] = {1.0f, 2.0f, 3.0f};
+    const float st[3][2] = {{0, 0}, {1, 0.2f}, {0.3f, 1}};
+    for (int i = 0; i < 3; ++i) {
+        Vertex& v = scene.window[i];
+        v.position[0] = 8.3f + kShape[i][0] * scale;
+        v.position[1] = 8.6f + kShape[i][1] * scale;
+        v.position[2] = 0.9f;
+        v.position[3] = 1;
+        v.color[0] = 0.2f * i;
+        v.color[1] = 0.5f;
+        v.color[2] = 1 - 0.3f * i;
+        v.color[3] = 1;
+        v.texCoord[0] = st[i][0];
+        v.texCoord[1] = st[i][1];
+        scene.clip[i].position[3] = mode == Perspective ? w[i] : 1.0f;
+    }
+}
+
+int pixelsWritten(Scene& scene, RasterLoop loop) {
+    FrameBuffer& fb = scene.sorvex.frameBuffer;
+    std::fill(fb.color.begin(), fb.color.end(), -1.0f);
+    rasterizeTriangleWith(scene.sorvex, scene.window, scene.clip, loop);
+    int count = 0;
+    for (size_t i = 0; i < fb.color.size(); i += 4) count += fb.color[i] != -1.0f;
+    std::fill(fb.depth.begin(), fb.depth.end(), 1.0f);
+    return count;
+}
+
+// Args: pixels, mode, depth test, loop (0 reference, 1 SIMD).
+void BM_RasterizeTriangle(benchmark::State& state) {
+    Scene scene;
+    const Mode mode = static_cast<Mode>(state.range(1));
+    const bool depth = state.range(2) != 0;
+    const RasterLoop loop = state.range(3) ? RasterLoop::Simd : RasterLoop::Reference;
+    setUp(scene, static_cast<int>(state.range(0)), mode, depth);
+    const int pixels = pixelsWritten(scene, loop);
+    float z = 0.9f;
+    for (auto _ : state) {
+        // Each triangle a little nearer, so the depth test passes and writes.
+        for (Vertex& v : scene.window) v.position[2] = z;
+        z -= 4e-6f;
+        rasterizeTriangleWith(scene.sorvex, scene.window, scene.clip, loop);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(pixels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["px"] = pixels;
+    const char* modes[] = {"untextured", "affine", "perspective"};
+    state.SetLabel(std::string(modes[mode]) + (depth ? " depth" : "") + (state.range(3) ? " simd" : " reference"));
+    perspectiveTexturing = false;
+}
+BENCHMARK(BM_RasterizeTriangle)
+    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {0, 1}})
+    ->ArgNames({"px", "mode", "depth", "simd"});
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -31,32 +31,59 @@ namespace {
 constexpr double kEdgeRounding = 4.0 / 16777216.0;
 // Beyond this, products could overflow and the bound above no longer holds.
 constexpr float kNarrowLimit = 1e20f;
+// Rows narrower than this are scanned whole: narrowing would cost more than
+// the pixels it skips.
+constexpr int kNarrowMinWidth = 16;
 
-bool narrowable(const Setup& st) {
+// Per-edge constants of the row narrowing.
+struct EdgeBound {
+    double a, inverseA, b, c, slack;
+};
+
+struct Narrowing {
+    bool on = false;
+    EdgeBound edges[3];
+};
+
+Narrowing narrowing(const Setup& st) {
+    Narrowing n;
+    if (st.colEnd - st.colBegin + 1 < kNarrowMinWidth) return n;
+    const double xReach = std::max(std::fabs(double(st.colBegin)), std::fabs(double(st.colEnd)));
     for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(st.ea[k]) <= kNarrowLimit && std::fabs(st.eb[k]) <= kNarrowLimit &&
               std::fabs(st.ec[k]) <= kNarrowLimit))
-            return false;
+            return n;
+        EdgeBound& e = n.edges[k];
+        e.a = st.ea[k];
+        e.inverseA = e.a != 0 ? 1.0 / e.a : 0.0;
+        e.b = st.eb[k];
+        e.c = st.ec[k];
+        e.slack = kEdgeRounding * (std::fabs(e.a) * xReach + std::fabs(e.c)) + 1e-30;
     }
-    return true;
+    n.on = true;
+    return n;
 }
 
-// Shrinks [begin, end] of one row to the columns whose edge values can reach
-// -1 after rounding. False when no column can.
-bool narrowRow(const Setup& st, int row, int& begin, int& end) {
+// Shrinks [begin, end] of one row to the columns whose edge values can
+// reach -1 after rounding; false when no column can. The bound is a little
+// loose on purpose (slack for the float rounding, two columns for the double
+// arithmetic and truncation), never tight.
+bool narrowRow(const Narrowing& n, int row, int& begin, int& end) {
     const double y = row;
+    const double first = begin - 4.0, last = end + 4.0;
     double lo = begin, hi = end;
-    const double xReach = std::max(std::fabs(lo), std::fabs(hi));
-    for (int k = 0; k < 3; ++k) {
-        const double a = st.ea[k], by = static_cast<double>(st.eb[k]) * y, c = st.ec[k];
-        const double slack = kEdgeRounding * (std::fabs(a) * xReach + std::fabs(by) + std::fabs(c)) + 1e-30;
-        const double need = static_cast<double>(kInsideTolerance) - slack - by - c;  // a * x must reach this
-        if (a > 0) {
-            lo = std::max(lo, std::floor(need / a) - 1.0);
-        } else if (a < 0) {
-            hi = std::min(hi, std::ceil(need / a) + 1.0);
-        } else if (need > 0) {
-            return false;
+    for (const EdgeBound& e : n.edges) {
+        const double by = e.b * y;
+        const double need = double(kInsideTolerance) - e.slack - kEdgeRounding * std::fabs(by) - by - e.c;
+        if (e.a == 0) {
+            if (need > 0) return false;
+            continue;
+        }
+        const double x = std::min(last, std::max(first, need * e.inverseA));  // a * x must reach need
+        if (e.a > 0) {
+            lo = std::max(lo, double(static_cast<int>(x) - 2));
+        } else {
+            hi = std::min(hi, double(static_cast<int>(x) + 2));
         }
     }
     if (!(lo <= hi)) return false;
@@ -78,25 +105,76 @@ __m128 select(__m128 mask, __m128 yes, __m128 no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
 
-void storePixel(float* dst, __m128 rgba) { _mm_storeu_ps(dst, rgba); }
+// Lane masks for a group of 1 to 4 pixels.
+const __m128i kLaneMasks[5] = {_mm_setzero_si128(), _mm_set_epi32(0, 0, 0, -1), _mm_set_epi32(0, 0, -1, -1),
+                               _mm_set_epi32(0, -1, -1, -1), _mm_set1_epi32(-1)};
+
+// Texel of each lane in `bits`, written to its pixel. Indices in range and
+// small enough for exact float arithmetic (the common case) are found in
+// lanes; anything else takes the exact scalar path of the reference loop.
+void writeTexels(const Setup& st, bool floatIndex, __m128 fs, __m128 ft, int bits, float* color) {
+    const __m128i c = _mm_cvttps_epi32(fs);  // trunc; out of range or NaN gives INT_MIN
+    const __m128i r = _mm_cvttps_epi32(ft);
+    const __m128i inS = _mm_and_si128(_mm_cmpgt_epi32(c, _mm_set1_epi32(-1)),
+                                      _mm_cmplt_epi32(c, _mm_set1_epi32(st.texWidth)));
+    const __m128i inT = _mm_and_si128(_mm_cmpgt_epi32(r, _mm_set1_epi32(-1)),
+                                      _mm_cmplt_epi32(r, _mm_set1_epi32(st.texHeight)));
+    const int inRange = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(inS, inT)));
+    alignas(16) int index[4];
+    if (floatIndex && (inRange & bits) == bits) {
+        // r * W + c, exact in float below 2^24.
+        const __m128 flat = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(r), _mm_set1_ps(float(st.texWidth))),
+                                       _mm_cvtepi32_ps(c));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_slli_epi32(_mm_cvttps_epi32(flat), 2));
+        if (bits == 0xF) {
+            _mm_storeu_ps(color, _mm_loadu_ps(st.texels + index[0]));
+            _mm_storeu_ps(color + 4, _mm_loadu_ps(st.texels + index[1]));
+            _mm_storeu_ps(color + 8, _mm_loadu_ps(st.texels + index[2]));
+            _mm_storeu_ps(color + 12, _mm_loadu_ps(st.texels + index[3]));
+            return;
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            if (bits & (1 << lane)) _mm_storeu_ps(color + 4 * lane, _mm_loadu_ps(st.texels + index[lane]));
+        }
+        return;
+    }
+    alignas(16) int cols[4], rows[4];
+    alignas(16) float fsLanes[4], ftLanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cols), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows), r);
+    _mm_store_ps(fsLanes, fs);
+    _mm_store_ps(ftLanes, ft);
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!(bits & (1 << lane))) continue;
+        int col = cols[lane], row = rows[lane];
+        if (!(inRange & (1 << lane))) {
+            col = texelIndex(fsLanes[lane], st.texWidth, st.repeatS);
+            row = texelIndex(ftLanes[lane], st.texHeight, st.repeatT);
+        }
+        const float* tex = st.texels + 4 * (static_cast<size_t>(row) * st.texWidth + col);
+        _mm_storeu_ps(color + 4 * lane, _mm_loadu_ps(tex));
+    }
+}
 
 }  // namespace
 
 void scanSimd(const Setup& st) {
-    const bool narrow = narrowable(st);
+    const Narrowing narrow = narrowing(st);
     const __m128 tolerance = _mm_set1_ps(kInsideTolerance);
     const __m128 epsilon = _mm_set1_ps(kDepthEpsilon);
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 zero = _mm_setzero_ps();
+    const __m128 four = _mm_set1_ps(4.0f);
     const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128 wScale = _mm_set1_ps(static_cast<float>(st.texWidth - 1));
     const __m128 hScale = _mm_set1_ps(static_cast<float>(st.texHeight - 1));
-    static const int kLaneBits[5] = {0x0, 0x1, 0x3, 0x7, 0xF};
+    const bool floatIndex =
+        st.textured && static_cast<double>(st.texWidth) * st.texHeight <= 16777216.0;
 
     for (int row = st.rowBegin; row <= st.rowEnd; ++row) {
         int begin = st.colBegin, end = st.colEnd;
-        if (narrow && !narrowRow(st, row, begin, end)) continue;
+        if (narrow.on && !narrowRow(narrow, row, begin, end)) continue;
         begin = std::max(begin, st.colBegin);
         end = std::min(end, st.colEnd);
         if (begin > end) continue;
@@ -127,39 +205,34 @@ void scanSimd(const Setup& st) {
         }
 
         const size_t rowIndex = static_cast<size_t>(row) * st.fbWidth;
-        for (int col = begin; col <= end; col += 4) {
+        // Integer columns as floats are exact, so stepping by 4 gives the
+        // same x as converting each column.
+        __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(begin)), laneOffsets);
+        for (int col = begin; col <= end; col += 4, x = _mm_add_ps(x, four)) {
             const int lanes = std::min(4, end - col + 1);
-            const __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(col)), laneOffsets);
-            __m128 inside = _mm_and_ps(_mm_cmpge_ps(e01.at(x), tolerance), _mm_cmpge_ps(e12.at(x), tolerance));
-            inside = _mm_and_ps(inside, _mm_cmpge_ps(e20.at(x), tolerance));
-            int bits = _mm_movemask_ps(inside) & kLaneBits[lanes];
+            __m128 mask = _mm_and_ps(_mm_cmpge_ps(e01.at(x), tolerance), _mm_cmpge_ps(e12.at(x), tolerance));
+            mask = _mm_and_ps(mask, _mm_cmpge_ps(e20.at(x), tolerance));
+            mask = _mm_and_ps(mask, _mm_castsi128_ps(kLaneMasks[lanes]));
+            int bits = _mm_movemask_ps(mask);
             if (bits == 0) continue;
 
             const size_t index = rowIndex + col;
             if (st.depthTest) {
                 float* depth = st.depth + index;
                 const __m128 z = depthPlane.at(x);
-                __m128 stored;
+                alignas(16) float partial[4] = {0, 0, 0, 0};
                 if (lanes == 4) {
-                    stored = _mm_loadu_ps(depth);
+                    mask = _mm_and_ps(mask, _mm_cmple_ps(_mm_add_ps(z, epsilon), _mm_loadu_ps(depth)));  // NaN fails
+                    _mm_storeu_ps(depth, select(mask, z, _mm_loadu_ps(depth)));
                 } else {
-                    alignas(16) float partial[4] = {0, 0, 0, 0};
                     std::memcpy(partial, depth, sizeof(float) * lanes);
-                    stored = _mm_load_ps(partial);
-                }
-                const __m128 pass = _mm_cmple_ps(_mm_add_ps(z, epsilon), stored);  // NaN fails
-                bits &= _mm_movemask_ps(pass);
-                if (bits == 0) continue;
-                const __m128 written = _mm_castsi128_ps(_mm_set_epi32(bits & 8 ? -1 : 0, bits & 4 ? -1 : 0,
-                                                                      bits & 2 ? -1 : 0, bits & 1 ? -1 : 0));
-                const __m128 updated = select(written, z, stored);
-                if (lanes == 4) {
-                    _mm_storeu_ps(depth, updated);
-                } else {
-                    alignas(16) float partial[4];
-                    _mm_store_ps(partial, updated);
+                    const __m128 stored = _mm_load_ps(partial);
+                    mask = _mm_and_ps(mask, _mm_cmple_ps(_mm_add_ps(z, epsilon), stored));
+                    _mm_store_ps(partial, select(mask, z, stored));
                     std::memcpy(depth, partial, sizeof(float) * lanes);
                 }
+                bits = _mm_movemask_ps(mask);
+                if (bits == 0) continue;
             }
 
             float* color = st.color + 4 * index;
@@ -167,10 +240,17 @@ void scanSimd(const Setup& st) {
                 __m128 r = colorPlanes[0].at(x), g = colorPlanes[1].at(x);
                 __m128 b = colorPlanes[2].at(x), a = colorPlanes[3].at(x);
                 _MM_TRANSPOSE4_PS(r, g, b, a);  // now one pixel's RGBA per register
-                if (bits & 1) storePixel(color, r);
-                if (bits & 2) storePixel(color + 4, g);
-                if (bits & 4) storePixel(color + 8, b);
-                if (bits & 8) storePixel(color + 12, a);
+                if (bits == 0xF) {
+                    _mm_storeu_ps(color, r);
+                    _mm_storeu_ps(color + 4, g);
+                    _mm_storeu_ps(color + 8, b);
+                    _mm_storeu_ps(color + 12, a);
+                } else {
+                    if (bits & 1) _mm_storeu_ps(color, r);
+                    if (bits & 2) _mm_storeu_ps(color + 4, g);
+                    if (bits & 4) _mm_storeu_ps(color + 8, b);
+                    if (bits & 8) _mm_storeu_ps(color + 12, a);
+                }
                 continue;
             }
 
@@ -194,24 +274,7 @@ void scanSimd(const Setup& st) {
                 fs = _mm_add_ps(fs, half);
                 ft = _mm_add_ps(ft, half);
             }
-            // trunc in lanes; a value out of int range or NaN gives INT_MIN,
-            // which fails the range check and takes the exact scalar path.
-            alignas(16) int cols[4], rows[4];
-            alignas(16) float fsLanes[4], ftLanes[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(cols), _mm_cvttps_epi32(fs));
-            _mm_store_si128(reinterpret_cast<__m128i*>(rows), _mm_cvttps_epi32(ft));
-            _mm_store_ps(fsLanes, fs);
-            _mm_store_ps(ftLanes, ft);
-            for (int lane = 0; lane < 4; ++lane) {
-                if (!(bits & (1 << lane))) continue;
-                int c = cols[lane], r = rows[lane];
-                if (static_cast<unsigned>(c) >= static_cast<unsigned>(st.texWidth))
-                    c = texelOutside(fsLanes[lane], st.texWidth, st.repeatS);
-                if (static_cast<unsigned>(r) >= static_cast<unsigned>(st.texHeight))
-                    r = texelOutside(ftLanes[lane], st.texHeight, st.repeatT);
-                const float* tex = st.texels + 4 * (static_cast<size_t>(r) * st.texWidth + c);
-                storePixel(color + 4 * lane, _mm_loadu_ps(tex));
-            }
+            writeTexels(st, floatIndex, fs, ft, bits, color);
         }
     }
 }

@@ -26,16 +26,26 @@ float adjustHalf(float v) {
     return f == 0.5f ? v + 0.2f : v;
 }
 
-// Plane of an attribute q over the adjusted vertices, in double, rounded to
-// float once.
-void setPlane(Setup& st, int plane, const float q[3], double area) {
+// Weights that turn the three vertex values of an attribute into its plane:
+// A = sum q_i * ka_i, and so on, each weight already divided by the doubled
+// area. Worked in double and rounded to float once per coefficient.
+struct PlaneBasis {
+    double ka[3], kb[3], kc[3];
+};
+
+PlaneBasis planeBasis(const Setup& st, double area) {
     const double x0 = st.x[0], x1 = st.x[1], x2 = st.x[2];
     const double y0 = st.y[0], y1 = st.y[1], y2 = st.y[2];
-    const double q0 = q[0], q1 = q[1], q2 = q[2];
-    st.pa[plane] = static_cast<float>((q0 * (y1 - y2) + q1 * (y2 - y0) + q2 * (y0 - y1)) / area);
-    st.pb[plane] = static_cast<float>((q0 * (x2 - x1) + q1 * (x0 - x2) + q2 * (x1 - x0)) / area);
-    st.pc[plane] = static_cast<float>(
-        (q0 * (x1 * y2 - x2 * y1) + q1 * (x2 * y0 - x0 * y2) + q2 * (x0 * y1 - x1 * y0)) / area);
+    const double inverse = 1.0 / area;
+    return PlaneBasis{{(y1 - y2) * inverse, (y2 - y0) * inverse, (y0 - y1) * inverse},
+                      {(x2 - x1) * inverse, (x0 - x2) * inverse, (x1 - x0) * inverse},
+                      {(x1 * y2 - x2 * y1) * inverse, (x2 * y0 - x0 * y2) * inverse, (x0 * y1 - x1 * y0) * inverse}};
+}
+
+void setPlane(Setup& st, int plane, const PlaneBasis& k, float q0, float q1, float q2) {
+    st.pa[plane] = static_cast<float>(q0 * k.ka[0] + q1 * k.ka[1] + q2 * k.ka[2]);
+    st.pb[plane] = static_cast<float>(q0 * k.kb[0] + q1 * k.kb[1] + q2 * k.kb[2]);
+    st.pc[plane] = static_cast<float>(q0 * k.kc[0] + q1 * k.kc[1] + q2 * k.kc[2]);
 }
 
 // Edge a->b: zero on the edge, the doubled area at the opposite vertex.
@@ -111,7 +121,7 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
     using namespace raster;
     if (!r.rasterizationStageOn) return false;
 
-    Setup st;
+    Setup st{};
     float xmin = windowTriangle[0].position[0], xmax = xmin;
     float ymin = windowTriangle[0].position[1], ymax = ymin;
     for (int i = 0; i < 3; ++i) {
@@ -162,13 +172,19 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
     st.repeatS = tex.wrapS == kRepeat;
     st.repeatT = tex.wrapT == kRepeat;
 
-    for (int i = 0; i < 4; ++i) {
-        const float q[3] = {windowTriangle[0].color[i], windowTriangle[1].color[i], windowTriangle[2].color[i]};
-        setPlane(st, PlaneR + i, q, area);
+    // Only the planes in use: colour or a texel, and affine coordinates.
+    const PlaneBasis basis = planeBasis(st, area);
+    if (!st.textured) {
+        for (int i = 0; i < 4; ++i) {
+            setPlane(st, PlaneR + i, basis, windowTriangle[0].color[i], windowTriangle[1].color[i],
+                     windowTriangle[2].color[i]);
+        }
     }
-    setPlane(st, PlaneZ, st.z, area);
-    setPlane(st, PlaneS, st.s, area);
-    setPlane(st, PlaneT, st.t, area);
+    if (st.depthTest) setPlane(st, PlaneZ, basis, st.z[0], st.z[1], st.z[2]);
+    if (st.textured && !st.perspective) {
+        setPlane(st, PlaneS, basis, st.s[0], st.s[1], st.s[2]);
+        setPlane(st, PlaneT, basis, st.t[0], st.t[1], st.t[2]);
+    }
 
     st.color = fb.color.data();
     st.depth = fb.depth.data();

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -127,7 +128,13 @@ PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixel
     const PpmStatus status = readPPMHeader(file, name, header);
     if (status != PpmStatus::Ok) return status;
 
-    unsigned char* raster = pixels ? pixels : new unsigned char[static_cast<std::size_t>(header.size)];
+    // A well-formed header may still ask for up to 2 GB.
+    unsigned char* raster = pixels ? pixels : new (std::nothrow) unsigned char[static_cast<std::size_t>(header.size)];
+    if (!raster) {
+        std::printf("Not enough memory for the %d x %d image in %s.\n", header.width, header.height, name);
+        std::fflush(stdout);
+        return PpmStatus::OutOfMemory;
+    }
     const std::size_t got = std::fread(raster, 1, static_cast<std::size_t>(header.size), file);
     if (got < static_cast<std::size_t>(header.size)) {
         // A cut-off file still shows what it has; the rest is black.

@@ -5,7 +5,7 @@
 // with new[] and belongs to the caller.
 #pragma once
 
-enum class PpmStatus { Ok, CannotOpen, BadHeader };
+enum class PpmStatus { Ok, CannotOpen, BadHeader, OutOfMemory };
 
 // The one reading routine behind both forms. Allocates the array with new[]
 // only when `pixels` is null; otherwise reads into the caller's array, which

@@ -287,6 +287,41 @@ TEST_F(KelvaraE2E, PanelFollowsSelectionAndReset) {
     expectViewer({at(10, 10, blue), at(210, 30, black)}, "second_reset");
 }
 
+// A value half typed when the selection changes stays with the image it was
+// typed for; the field shows the newly selected image.
+TEST_F(KelvaraE2E, SelectionDuringTypingShowsTheNewImage) {
+    start(threeImages());
+    expectViewer({at(10, 10, green)}, "start");
+    app->key(viewer, "2");
+    const Picture second = stablePanel();
+    app->key(viewer, "1");
+    app->xdotool("mousemove --window " + panel + " " + std::to_string(fieldX) + " " +
+                 std::to_string(rowY(TranslateX)) + " click 1 sleep 0.1 key ctrl+a type 7");
+    expectViewer({at(3, 10, black), at(10, 10, green)}, "first_moved_while_typing");
+    app->key(viewer, "2");
+    app->captureUntil(panel, [&](const Picture& p) { return p.rgb == second.rgb; }, 10);
+    const auto shown = e2e::comparePictures(stablePanel(), second, 0, "kelvara_panel_after_typing");
+    EXPECT_TRUE(shown.ok) << shown.message;
+    // A step now changes the second image only.
+    clickQuickly(plusX, TranslateY, 10);
+    leavePanel();
+    expectViewer({at(30, 35, blue), at(30, 27, green), at(50, 50, yellow), at(3, 10, black)}, "second_stepped");
+}
+
+// The panel may cover the viewer: the viewer keeps its callbacks and is whole
+// again once the panel moves off it.
+TEST_F(KelvaraE2E, PanelOverlappingTheViewerLeavesItWhole) {
+    start({solid("green.ppm", green)});
+    ASSERT_FALSE(app->window("Transform parameters", 20, 300).empty());
+    clickQuickly(plusX, TranslateX, 3);
+    app->key(viewer, "R");
+    ASSERT_FALSE(app->window("Transform parameters", 600, 0).empty());
+    expectViewer({at(1, 10, black), at(5, 10, green), at(30, 60, green), at(65, 60, green), at(68, 60, black)},
+                 "uncovered");
+    app->drag(viewer, 300, 300, 310, 300, "shift");
+    expectViewer({at(11, 10, black), at(15, 10, green)}, "panned");
+}
+
 // xdotool's clicks press and release together; each must still count.
 TEST_F(KelvaraE2E, QuickStepClicksAreAllCounted) {
     start({solid("green.ppm", green)});

@@ -49,7 +49,7 @@ const Spinner spinners[] = {
     {"Skew:", &liveSkew, -5.0f, 5.0f, 0.1f, 1.0f, 0.01f},
 };
 
-constexpr int panelWidth = 330;
+constexpr int panelWidth = 316;
 constexpr int panelHeight = 154;
 constexpr float labelWidth = 96.0f;
 constexpr float fieldWidth = 180.0f;  // the text field with its "-" and "+"

@@ -1,6 +1,5 @@
 #include "Viewer.h"
 
-#include <GL/glew.h>
 #include <GL/freeglut.h>
 
 #include "Keys.h"

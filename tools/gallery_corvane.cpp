@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
             e2e::savePng(hardware, (out / (base + "_hw.png")).string());
             e2e::savePng(software, (out / (base + "_sw.png")).string());
             e2e::savePng(a.diff, (out / (base + "_diff.png")).string());
-            char cell[160];
-            std::snprintf(cell, sizeof cell, " %.1f %% ([hw](%s_hw.png) [sw](%s_sw.png) [diff](%s_diff.png)) |",
-                          a.drawn ? 100.0 * a.agreed / a.drawn : 100.0, base.c_str(), base.c_str(), base.c_str());
-            table << cell;
+            char share[32];
+            std::snprintf(share, sizeof share, "%.1f %%", a.drawn ? 100.0 * a.agreed / a.drawn : 100.0);
+            table << " " << share << " ([hw](" << base << "_hw.png) [sw](" << base << "_sw.png) [diff](" << base
+                  << "_diff.png)) |";
             std::printf("%-26s scene %d: %6ld of %6ld drawn pixels agree\n", setting.name, i + 1, a.agreed, a.drawn);
         }
         table << "\n";

@@ -219,15 +219,17 @@ TEST_P(CorvaneSoftwareMatchesHardware, WithEveryStageOff) {
         Picture software = c.frameWithBackground(kSoftwareBackground);
         c.keys({"space"});
         ASSERT_EQ(software.width, hardware.width);
+        ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
+        ASSERT_EQ(hardware.at(kProbeX, kProbeY), kHardwareBackground);
         // The software background is bluish; everything else must agree.
         for (int y = 0; y < software.height; ++y)
             for (int x = 0; x < software.width; ++x)
                 if (software.at(x, y) == kSoftwareBackground) software.set(x, y, kHardwareBackground);
-        // Vertices reach the hardware already transformed, so a rounding
-        // difference can move an edge by a pixel; the interiors must be equal.
+        // The hand-off gives the hardware the same vertices it would have
+        // transformed itself; allow only a rounding step per channel.
         e2e::Comparison cmp = e2e::comparePictures(
             software, hardware, 2, std::string("corvane_match_") + GetParam().name + "_" + scene.substr(1));
-        EXPECT_LE(cmp.mismatched, 40) << cmp.message;
+        EXPECT_EQ(cmp.mismatched, 0) << cmp.message;
     }
     expectNoGLErrors(c);
 }

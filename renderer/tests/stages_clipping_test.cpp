@@ -41,7 +41,7 @@ VertexList polygon(std::initializer_list<P> points) {
 
 bool sameBits(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
 
-class ClippingStage : public ::testing::Test {
+class StagesClipping : public ::testing::Test {
 protected:
     void SetUp() override { sorvex.clippingStageOn = true; }
 
@@ -60,7 +60,7 @@ struct PositionCase {
     std::vector<P> expected;  // x, y, z, w of each output vertex, in order
 };
 
-TEST_F(ClippingStage, PositionsOfClippedPolygons) {
+TEST_F(StagesClipping, PositionsOfClippedPolygons) {
     const float third = 1.0f / 3.0f, seventh = 1.0f / 7.0f;
     const PositionCase cases[] = {
         {"larger_than_view_gives_the_corners", polygon({{-10, -10}, {10, -10}, {0, 10}}),
@@ -96,7 +96,7 @@ TEST_F(ClippingStage, PositionsOfClippedPolygons) {
     }
 }
 
-TEST_F(ClippingStage, LeftPlaneCutInterpolatesColourAndTextureCoordinates) {
+TEST_F(StagesClipping, LeftPlaneCutInterpolatesColourAndTextureCoordinates) {
     VertexList in = polygon({{-3, 0}, {0.5f, -0.5f}, {0.5f, 0.5f}});
     const float colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     const float tex[3][2] = {{0, 0}, {1, 0}, {1, 1}};
@@ -130,7 +130,7 @@ TEST_F(ClippingStage, LeftPlaneCutInterpolatesColourAndTextureCoordinates) {
     EXPECT_TRUE(sameBits(out[3], in[2]));
 }
 
-TEST_F(ClippingStage, InsidePolygonComesBackBitForBit) {
+TEST_F(StagesClipping, InsidePolygonComesBackBitForBit) {
     VertexList in = polygon({{-0.9f, -0.8f, 0.3f, 1}, {0.7f, -0.6f, -2, 1}, {0.1f, 0.95f, 5, 1}, {-1, 1, 0, 1}});
     in[1].color[0] = 0.3f;
     in[2].texCoord[1] = -4;
@@ -140,14 +140,14 @@ TEST_F(ClippingStage, InsidePolygonComesBackBitForBit) {
     for (size_t i = 0; i < in.size(); ++i) EXPECT_TRUE(sameBits(out[i], in[i])) << "vertex " << i;
 }
 
-TEST_F(ClippingStage, OutputReplacesPreviousContents) {
+TEST_F(StagesClipping, OutputReplacesPreviousContents) {
     VertexList out = polygon({{9, 9}, {8, 8}});
     EXPECT_TRUE(sorvex.clipPolygon(polygon({{0, 0}, {0.5f, 0}, {0, 0.5f}}), out));
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].position[0], 0);
 }
 
-TEST_F(ClippingStage, StageOffDeclinesAndKeepsOutput) {
+TEST_F(StagesClipping, StageOffDeclinesAndKeepsOutput) {
     sorvex.clippingStageOn = false;
     VertexList out = polygon({{9, 9}});
     EXPECT_FALSE(sorvex.clipPolygon(polygon({{-10, -10}, {10, -10}, {0, 10}}), out));
@@ -158,7 +158,7 @@ TEST_F(ClippingStage, StageOffDeclinesAndKeepsOutput) {
 // Non-finite positions (a zero-sized mesh gives an infinite scale) drop the
 // polygon instead of cutting it into NaN vertices; nothing reads out of
 // bounds either way (the sanitizer build checks that).
-TEST_F(ClippingStage, NonFinitePositionsDropThePolygon) {
+TEST_F(StagesClipping, NonFinitePositionsDropThePolygon) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float big = 3e38f;
@@ -186,7 +186,7 @@ TEST_F(ClippingStage, NonFinitePositionsDropThePolygon) {
 // Random convex polygons: the result is empty or has at least three
 // vertices, every vertex lies inside the four planes up to rounding, and the
 // winding seen on screen is kept.
-TEST_F(ClippingStage, RandomConvexPolygonsStayInsideAndKeepWinding) {
+TEST_F(StagesClipping, RandomConvexPolygonsStayInsideAndKeepWinding) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> coord(-3, 3), wDist(0.2f, 2);
     std::uniform_int_distribution<int> count(3, 7);

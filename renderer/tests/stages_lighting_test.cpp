@@ -18,7 +18,7 @@ void set4(float* dst, float a, float b, float c, float d) {
 }
 
 // Light 0 and the material the demonstration program sets.
-class LightingStage : public ::testing::Test {
+class StagesLighting : public ::testing::Test {
 protected:
     void SetUp() override {
         sorvex.lightingStageOn = true;
@@ -62,7 +62,7 @@ struct LightCase {
     std::vector<double> expected;
 };
 
-TEST_F(LightingStage, ColoursForLightAndMaterialCases) {
+TEST_F(StagesLighting, ColoursForLightAndMaterialCases) {
     const float r3 = 1.0f / std::sqrt(3.0f);
     const double h = 1.0 / std::sqrt(2.0);
     // Vertex (10, 0, -5) under the light from (-1, 0, 1): d = 1/sqrt2,
@@ -102,7 +102,7 @@ TEST_F(LightingStage, ColoursForLightAndMaterialCases) {
     }
 }
 
-TEST_F(LightingStage, EachVertexLitFromItsOwnPositionAndNormal) {
+TEST_F(StagesLighting, EachVertexLitFromItsOwnPositionAndNormal) {
     set4(sorvex.lightPosition, 0, 0, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 1), vertex(1, 0, -5, 0, 0, -1), vertex(0, 1, -5, 0, 0, 1)};
     ASSERT_TRUE(sorvex.lightVertices(polygon));
@@ -113,7 +113,7 @@ TEST_F(LightingStage, EachVertexLitFromItsOwnPositionAndNormal) {
     EXPECT_LT(polygon[2].color[1], 1.28);
 }
 
-TEST_F(LightingStage, ZeroNormalGetsAmbientWithoutNaN) {
+TEST_F(StagesLighting, ZeroNormalGetsAmbientWithoutNaN) {
     set4(sorvex.lightPosition, 1, 1, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 0)};
     ASSERT_TRUE(sorvex.lightVertices(polygon));
@@ -121,7 +121,7 @@ TEST_F(LightingStage, ZeroNormalGetsAmbientWithoutNaN) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(polygon[0].color[i], expected[i], 1e-6);
 }
 
-TEST_F(LightingStage, LightZeroDisabledKeepsRecordedColours) {
+TEST_F(StagesLighting, LightZeroDisabledKeepsRecordedColours) {
     sorvex.light0Enabled = 0;
     set4(sorvex.lightPosition, 0, 0, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 1), vertex(1, 0, -5, 0, 0, 1)};
@@ -132,7 +132,7 @@ TEST_F(LightingStage, LightZeroDisabledKeepsRecordedColours) {
     }
 }
 
-TEST_F(LightingStage, StageOffDeclinesAndChangesNothing) {
+TEST_F(StagesLighting, StageOffDeclinesAndChangesNothing) {
     sorvex.lightingStageOn = false;
     set4(sorvex.lightPosition, 0, 0, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 1)};

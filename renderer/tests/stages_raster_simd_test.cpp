@@ -55,7 +55,7 @@ float coordinate(std::mt19937& rng, float lo, float hi) {
     }
 }
 
-TEST(RasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
+TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
     std::mt19937 rng(20240611);
     std::uniform_real_distribution<float> unit(0, 1), texCoord(-1.5f, 2.5f), clipW(0.2f, 5.0f);
     std::uniform_int_distribution<int> coin(0, 1), size(1, 9), count(1, 12);
@@ -125,7 +125,7 @@ TEST(RasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
 // nearly horizontal edge lying on a pixel row: its x coefficient is tiny
 // while the rounding of b * y + c is coarse, so the whole row hangs on the
 // rounding.
-TEST(RasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
+TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> jitter(-1, 1), unit(0, 1);
     std::uniform_int_distribution<int> row(0, 52);

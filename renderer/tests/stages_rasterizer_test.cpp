@@ -28,7 +28,7 @@ struct Corner {
     float w = 1;  // clip-space w
 };
 
-class Rasterizer : public ::testing::TestWithParam<RasterLoop> {
+class StagesRasterizer : public ::testing::TestWithParam<RasterLoop> {
 protected:
     void SetUp() override {
         sorvex.rasterizationStageOn = true;
@@ -127,14 +127,14 @@ PixelSet where(int width, int height, bool (*keep)(int, int)) {
 
 const PixelSet kFifteen = where(16, 16, [](int x, int y) { return x + y <= 4; });
 
-TEST_P(Rasterizer, StageOffDeclinesAndWritesNothing) {
+TEST_P(StagesRasterizer, StageOffDeclinesAndWritesNothing) {
     sorvex.rasterizationStageOn = false;
     EXPECT_FALSE(draw({0, 0}, {4, 0}, {0, 4}));
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(numRasterized, 0);
 }
 
-TEST_P(Rasterizer, FifteenPixelTriangleWithInterpolatedColour) {
+TEST_P(StagesRasterizer, FifteenPixelTriangleWithInterpolatedColour) {
     Corner a{0, 0}, b{4, 0}, c{0, 4};
     a.r = 1, a.g = 0, a.b = 0;
     b.r = 0, b.g = 1, b.b = 0;
@@ -154,7 +154,7 @@ TEST_P(Rasterizer, FifteenPixelTriangleWithInterpolatedColour) {
     }
 }
 
-TEST_P(Rasterizer, ColourIsNotClamped) {
+TEST_P(StagesRasterizer, ColourIsNotClamped) {
     Corner a{0, 0}, b{4, 0}, c{0, 4};
     a.r = b.r = c.r = 3.0f;
     a.g = b.g = c.g = -2.0f;
@@ -170,7 +170,7 @@ struct CullCase {
     bool drawn;
 };
 
-TEST_P(Rasterizer, CullingAndWinding) {
+TEST_P(StagesRasterizer, CullingAndWinding) {
     const CullCase cases[] = {
         {"ccw_culling_on_drawn", true, false, true},
         {"cw_culling_on_culled", true, true, false},
@@ -189,7 +189,7 @@ TEST_P(Rasterizer, CullingAndWinding) {
     }
 }
 
-TEST_P(Rasterizer, ClockwiseFillMatchesCounterClockwiseColours) {
+TEST_P(StagesRasterizer, ClockwiseFillMatchesCounterClockwiseColours) {
     Corner a{1.3f, 0.2f}, b{11.7f, 3.1f}, c{4.2f, 9.9f};
     a.r = 1, b.g = 0.5f, c.b = 0.25f;
     draw(a, b, c);
@@ -199,7 +199,7 @@ TEST_P(Rasterizer, ClockwiseFillMatchesCounterClockwiseColours) {
     EXPECT_EQ(sorvex.frameBuffer.color, ccw);
 }
 
-TEST_P(Rasterizer, HalfValuesMoveUpByPointTwo) {
+TEST_P(StagesRasterizer, HalfValuesMoveUpByPointTwo) {
     // Left edge at x = 10.5 moves to 10.7, so column 10 is 1.4 (not 1.0)
     // outside that edge's unnormalised value and is no longer taken.
     draw({10.5f, 0}, {14, 0}, {10.5f, 2});
@@ -223,7 +223,7 @@ struct DepthCase {
     bool secondWins;
 };
 
-TEST_P(Rasterizer, DepthTestTolerance) {
+TEST_P(StagesRasterizer, DepthTestTolerance) {
     const DepthCase cases[] = {
         {"same_depth_keeps_first", true, 0.4f, 0.4f, false},
         {"nearer_by_less_than_tolerance_keeps_first", true, 0.4f, 0.4f - 0.5e-6f, false},
@@ -250,7 +250,7 @@ TEST_P(Rasterizer, DepthTestTolerance) {
     }
 }
 
-TEST_P(Rasterizer, NaNDepthFailsTheTest) {
+TEST_P(StagesRasterizer, NaNDepthFailsTheTest) {
     sorvex.depthTestEnabled = 1;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     draw({0, 0, nan}, {4, 0, 0.5f}, {0, 4, 0.5f});
@@ -265,7 +265,7 @@ struct TexelCase {
     Pixel texel;
 };
 
-TEST_P(Rasterizer, TexelChoiceAffine) {
+TEST_P(StagesRasterizer, TexelChoiceAffine) {
     // 6 x 4 texture: fs = s * 5, ft = t * 3.
     const int clamp = 0x812F;  // GL_CLAMP_TO_EDGE
     const TexelCase cases[] = {
@@ -298,7 +298,7 @@ TEST_P(Rasterizer, TexelChoiceAffine) {
     }
 }
 
-TEST_P(Rasterizer, TextureWithoutLevelUsesColour) {
+TEST_P(StagesRasterizer, TextureWithoutLevelUsesColour) {
     useTexture(4, 4);
     sorvex.texture.levelCount = 0;
     sorvex.texture.levels.clear();
@@ -308,7 +308,7 @@ TEST_P(Rasterizer, TextureWithoutLevelUsesColour) {
     EXPECT_EQ(color(1, 1)[0], 0.625f);
 }
 
-TEST_P(Rasterizer, TexturingOffIgnoresTexture) {
+TEST_P(StagesRasterizer, TexturingOffIgnoresTexture) {
     useTexture(4, 4);
     sorvex.texture2DEnabled = 0;
     Corner a{0, 0}, b{4, 0}, c{0, 4};
@@ -324,7 +324,7 @@ const Corner kTexturedCorners[3] = {
     {5.2f, 13.7f, 0.5f, 1, 1, 1, 1, 0.35f, 0.85f},
 };
 
-TEST_P(Rasterizer, PerspectiveWithEqualWMatchesAffine) {
+TEST_P(StagesRasterizer, PerspectiveWithEqualWMatchesAffine) {
     useTexture(64, 64);
     for (bool round : {false, true}) {
         roundTexelCoords = round;
@@ -352,7 +352,7 @@ TEST_P(Rasterizer, PerspectiveWithEqualWMatchesAffine) {
     }
 }
 
-TEST_P(Rasterizer, PerspectiveFollowsClipW) {
+TEST_P(StagesRasterizer, PerspectiveFollowsClipW) {
     // The true perspective-correct coordinate from screen barycentrics:
     // (sum l_i s_i / w_i) / (sum l_i / w_i).
     useTexture(64, 64);
@@ -379,7 +379,7 @@ TEST_P(Rasterizer, PerspectiveFollowsClipW) {
     EXPECT_GT(checked, 40);
 }
 
-TEST_P(Rasterizer, PerspectiveRowThroughVertexTakesClampedTexel) {
+TEST_P(StagesRasterizer, PerspectiveRowThroughVertexTakesClampedTexel) {
     // Row 4 meets the apex (4, 4) from both of its edges: xL = xR, so u is
     // not finite and the clamp makes s = t = 1, the last texel.
     useTexture(8, 8);
@@ -393,7 +393,7 @@ TEST_P(Rasterizer, PerspectiveRowThroughVertexTakesClampedTexel) {
     EXPECT_EQ(texelAt(4, 1).first, 1);  // s = 0.1875 halfway along row 1: fs = 1.3125
 }
 
-TEST_P(Rasterizer, WritesOnlyInsideTheFrameBuffer) {
+TEST_P(StagesRasterizer, WritesOnlyInsideTheFrameBuffer) {
     useFrameBuffer(8, 6);
     // A vertex on the right edge (x = width) and one on the top (y = height).
     draw({0, 0}, {8, 0}, {0, 6});
@@ -406,14 +406,14 @@ TEST_P(Rasterizer, WritesOnlyInsideTheFrameBuffer) {
     EXPECT_EQ(written().size(), 48u);
 }
 
-TEST_P(Rasterizer, ZeroAreaCountedButWritesNothing) {
+TEST_P(StagesRasterizer, ZeroAreaCountedButWritesNothing) {
     EXPECT_TRUE(draw({0, 0}, {4, 4}, {8, 8}));
     EXPECT_TRUE(draw({3, 3}, {3, 3}, {3, 3}));
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(numRasterized, 2);
 }
 
-TEST_P(Rasterizer, NonFiniteCornersWriteNothing) {
+TEST_P(StagesRasterizer, NonFiniteCornersWriteNothing) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     useTexture(4, 4);
@@ -424,7 +424,7 @@ TEST_P(Rasterizer, NonFiniteCornersWriteNothing) {
     EXPECT_TRUE(written().empty());
 }
 
-TEST_P(Rasterizer, HugeTextureCoordinatesStayInsideLevelZero) {
+TEST_P(StagesRasterizer, HugeTextureCoordinatesStayInsideLevelZero) {
     useTexture(5, 3, 0);
     const float inf = std::numeric_limits<float>::infinity();
     Corner a{0, 0}, b{4, 0}, c{0, 4};
@@ -440,12 +440,12 @@ TEST_P(Rasterizer, HugeTextureCoordinatesStayInsideLevelZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLoops, Rasterizer, ::testing::Values(RasterLoop::Reference, RasterLoop::Simd),
+INSTANTIATE_TEST_SUITE_P(BothLoops, StagesRasterizer, ::testing::Values(RasterLoop::Reference, RasterLoop::Simd),
                          [](const ::testing::TestParamInfo<RasterLoop>& info) {
                              return info.param == RasterLoop::Reference ? "Reference" : "Simd";
                          });
 
-TEST(RasterizerEntry, SorvexUsesTheFastLoopAndCounts) {
+TEST(StagesRasterizerEntry, SorvexUsesTheFastLoopAndCounts) {
     Sorvex sorvex;
     sorvex.rasterizationStageOn = true;
     sorvex.frameBuffer.width = 8;

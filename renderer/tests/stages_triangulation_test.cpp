@@ -27,7 +27,7 @@ struct FanCase {
     std::vector<int> expected;  // input index of each output record
 };
 
-TEST(TriangulationStage, FanRecords) {
+TEST(StagesTriangulation, FanRecords) {
     const FanCase cases[] = {
         {"empty", 0, {}},
         {"one_vertex_copied", 1, {0}},
@@ -53,7 +53,7 @@ TEST(TriangulationStage, FanRecords) {
     }
 }
 
-TEST(TriangulationStage, AppendsWithoutClearing) {
+TEST(StagesTriangulation, AppendsWithoutClearing) {
     Sorvex sorvex;
     sorvex.triangulationStageOn = true;
     VertexList out{numbered(9)};
@@ -63,7 +63,7 @@ TEST(TriangulationStage, AppendsWithoutClearing) {
     EXPECT_EQ(out[1].position[0], 0);
 }
 
-TEST(TriangulationStage, StageOffDeclinesAndLeavesOutputEmpty) {
+TEST(StagesTriangulation, StageOffDeclinesAndLeavesOutputEmpty) {
     Sorvex sorvex;
     VertexList out;
     EXPECT_FALSE(sorvex.triangulate(VertexList{numbered(0), numbered(1), numbered(2), numbered(3)}, out));

@@ -10,18 +10,21 @@
 static_assert(leftButton == GLUT_LEFT_BUTTON && middleButton == GLUT_MIDDLE_BUTTON &&
               rightButton == GLUT_RIGHT_BUTTON && buttonDown == GLUT_DOWN);
 
-void display()
+namespace {
+
+// The whole picture: every cell of the grid, one polygon each, rows from the
+// bottom up, each row flushed as soon as it is done.
+void drawFrame(const FrameSetup& frame)
 {
+    const CellGrid& grid = frame.grid;
     glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluOrtho2D(view.xMin, view.xMax, view.yMin, view.yMax);
+    gluOrtho2D(grid.view.xMin, grid.view.xMax, grid.view.yMin, grid.view.yMax);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    const FrameSetup frame{currentGrid(), juliaMode, juliaC};
-    const CellGrid& grid = frame.grid;
     std::vector<int> its(static_cast<std::size_t>(grid.gridWidth > 0 ? grid.gridWidth : 0));
     std::vector<float> R(its.size());
     for (int i = 0; i < grid.gridHeight; ++i) {
@@ -39,10 +42,13 @@ void display()
             glVertex2d(x + grid.dx, y);
             glEnd();
         }
-        // Each row reaches the screen as soon as it is done.
         glFlush();
     }
 }
+
+}  // namespace
+
+void display() { drawFrame(FrameSetup{currentGrid(), juliaMode, juliaC}); }
 
 void mouse(int button, int state, int x, int y)
 {

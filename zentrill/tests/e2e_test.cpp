@@ -79,6 +79,7 @@ protected:
             app.captureUntil(window, [&](const e2e::Picture& p) { return matches(p, want); }, 90);
         const e2e::Comparison c = e2e::comparePictures(got, want, tolerance, "zentrill_" + name);
         EXPECT_TRUE(c.ok) << c.message;
+        RecordProperty(name + "_max_channel_difference", c.maxDelta);
     }
 };
 

@@ -116,6 +116,19 @@ TEST_F(ZentrillExplorer, ReshapeKeepsViewAndFollowsWindow)
     EXPECT_EQ(view, ViewWindow(0.5f - 0.5f, 0.5f + 0.5f, -0.5f - 0.5f, -0.5f + 0.5f));
 }
 
+TEST_F(ZentrillExplorer, ZeroSizedWindowKeepsViewAndRefusesClicks)
+{
+    handleReshape(0, 0);  // a minimised window
+    EXPECT_EQ(view, juliaHomeView);
+    testing::internal::CaptureStdout();
+    // Plane coordinates of a click divide by the grid size: no view may come of it.
+    EXPECT_FALSE(handleMouse(leftButton, buttonDown, 0, 0));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(view, juliaHomeView);
+    handleReshape(512, 512);
+    EXPECT_EQ(view, juliaHomeView);
+}
+
 // Left-clicks at (x, y) until one is refused; returns the number accepted.
 int zoomInUntilRefused(int x, int y)
 {

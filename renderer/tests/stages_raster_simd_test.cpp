@@ -61,11 +61,11 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
     std::uniform_int_distribution<int> coin(0, 1), size(1, 9), count(1, 12);
     const int sizes[][2] = {{61, 47}, {64, 64}, {5, 3}, {1, 1}, {130, 7}};
     int compared = 0, pixelsWritten = 0;
+    Sorvex reference, simd;  // prepare() resets everything a scene uses
     for (int scene = 0; scene < 400; ++scene) {
         const int* fb = sizes[scene % 5];
         const int tw = size(rng) * (coin(rng) ? 1 : 7), th = size(rng);
         const int wrapS = coin(rng) ? 0x2901 : 0x812F, wrapT = coin(rng) ? 0x2901 : 0x812F;
-        Sorvex reference, simd;
         std::mt19937 texRng(scene);
         prepare(reference, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
         texRng.seed(scene);
@@ -130,8 +130,8 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
     std::uniform_real_distribution<float> jitter(-1, 1), unit(0, 1);
     std::uniform_int_distribution<int> row(0, 52);
     const float tilts[] = {0.0f, 1e-6f, 1e-4f, 1e-2f};
+    Sorvex reference, simd;
     for (int trial = 0; trial < 2000; ++trial) {
-        Sorvex reference, simd;
         std::mt19937 texRng(trial);
         prepare(reference, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
         texRng.seed(trial);

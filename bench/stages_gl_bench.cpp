@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ void BM_GLTriangle(benchmark::State& state) {
     const int pixels = static_cast<int>(state.range(0));
     const Mode mode = static_cast<Mode>(state.range(1));
     const bool depth = state.range(2) != 0;
-    const int batch = pixels >= 100000 ? 8 : 64;
+    const int batch = std::max(8, 200000 / pixels);  // amortise glFinish over about 200,000 pixels
     const float scale = std::sqrt(pixels / kShapeArea);
     const float w[3] = {1.0f, 2.0f, 3.0f};
     const float st[3][2] = {{0, 0}, {1, 0.2f}, {0.3f, 1}};

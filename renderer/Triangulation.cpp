@@ -8,7 +8,9 @@
 bool Sorvex::triangulate(const VertexList& in, VertexList& out) {
     if (!triangulationStageOn) return false;
     const size_t n = in.size();
-    out.reserve(out.size() + (n < 3 ? n : 3 * (n - 2)));
+    // The driver hands in an empty list; reserving on a filled one would
+    // defeat the vector's own growth when a caller appends again and again.
+    if (out.empty()) out.reserve(n < 3 ? n : 3 * (n - 2));
     for (size_t i = 0; i < n; ++i) {
         if (i >= 3) {
             out.push_back(in[0]);

@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include <cfloat>
 #include <cmath>
 
 CellGrid::CellGrid(const ViewWindow& view, int gridWidth, int gridHeight)
@@ -46,6 +47,10 @@ bool axisResolvable(float start, float end, int cells)
     if (!(end > start))
         return false;
     const float step = (end - start) / static_cast<float>(cells);
+    // GL flushes subnormal coordinates to zero and its float projection of a
+    // span below 2 / FLT_MAX overflows: cells that small are not drawn apart.
+    if (!(step >= FLT_MIN))
+        return false;
     float previous = start;
     for (int k = 0; k < cells; ++k) {
         const float sample = static_cast<float>(k) * step + start;

@@ -47,10 +47,11 @@ ViewWindow zoomedOut(const ViewWindow& view, float px, float py);
 constexpr float maxViewMagnitude = 1.0e18f;
 
 // True when single precision can still draw the view on this grid: every bound
-// finite and within maxViewMagnitude, and along each axis the cells' sample
-// coordinates strictly increase and every cell's far edge (x + dx, y + dy) lies
-// beyond its sample. When this fails, neighbouring cells share one sample and
-// the picture turns into stretched blocks.
+// finite and within maxViewMagnitude, and along each axis the cell size is a
+// normal float, the cells' sample coordinates strictly increase and every
+// cell's far edge (x + dx, y + dy) lies beyond its sample. When this fails,
+// neighbouring cells share one sample and the picture turns into stretched
+// blocks, or GL, flushing subnormal coordinates, draws them on top of each other.
 bool viewResolvable(const ViewWindow& view, int gridWidth, int gridHeight);
 
 // The view itself when the grid resolves it; otherwise the view widened about

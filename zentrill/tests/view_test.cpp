@@ -82,11 +82,14 @@ TEST(ZentrillCellGrid, SamplesLowerLeftCorners)
     EXPECT_EQ(wide.cellY(399), 399.0f * (2.0f / 400.0f) + -1.0f);
 }
 
-// Independent statement of "the grid can tell every cell apart": the samples
+// Independent statement of "the grid can tell every cell apart": the cell
+// size is a normal float (GL flushes subnormal coordinates), the samples
 // j * dx + xMin increase strictly and every cell has a far edge beyond it.
 bool samplesDistinct(float lo, float hi, int cells)
 {
     const float d = (hi - lo) / static_cast<float>(cells);
+    if (!std::isnormal(d))
+        return false;
     for (int k = 0; k < cells; ++k) {
         const float s = static_cast<float>(k) * d + lo;
         if (!(s + d > s))
@@ -131,6 +134,26 @@ TEST(ZentrillZoomDepth, LimitDependsOnMagnitudeAndGrid)
     const ViewWindow v(1.0f, 1.0f + 512 * u, 0.0f, 1.0f);
     EXPECT_TRUE(viewResolvable(v, 512, 512));
     EXPECT_FALSE(viewResolvable(v, 2048, 512));
+}
+
+// Clicking the centre of a view about the origin keeps every sample exact, so
+// only the cell size can stop the zoom; GL draws cells of subnormal size on
+// top of each other.
+TEST(ZentrillZoomDepth, ZoomAboutOriginStopsWhileCellsAreNormalFloats)
+{
+    ViewWindow v = juliaHomeView;
+    int steps = 0;
+    while (viewResolvable(zoomedIn(v, 0.0f, 0.0f), 512, 512) && steps < 400) {
+        v = zoomedIn(v, 0.0f, 0.0f);
+        ++steps;
+    }
+    EXPECT_TRUE(std::isnormal((v.xMax - v.xMin) / 512.0f));
+    const ViewWindow refused = zoomedIn(v, 0.0f, 0.0f);
+    EXPECT_FALSE(std::isnormal((refused.xMax - refused.xMin) / 512.0f));
+    // The same cell size on a smaller grid is refused too.
+    const float tiny = std::numeric_limits<float>::min() / 2.0f;
+    EXPECT_FALSE(viewResolvable({-2 * tiny, 2 * tiny, -1, 1}, 4, 4));
+    EXPECT_TRUE(viewResolvable({-8 * tiny, 8 * tiny, -1, 1}, 4, 4));
 }
 
 TEST(ZentrillZoomDepth, RejectsBrokenBounds)

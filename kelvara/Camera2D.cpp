@@ -66,10 +66,15 @@ bool Camera2D::handleMotion(int x, int y) {
 void Camera2D::handleReshape(int w, int h) {
     if (w <= 0 || h <= 0) return;
     const float s = viewWidth / static_cast<float>(windowWidth);
-    const float oldHeight = viewHeight;
-    viewWidth = static_cast<float>(w) * s;
-    viewHeight = static_cast<float>(h) * s;
-    bottom -= viewHeight - oldHeight;
+    const float newWidth = static_cast<float>(w) * s;
+    const float newHeight = static_cast<float>(h) * s;
+    // At the zoom limits the new size could overflow or vanish, and such a
+    // view could never be zoomed back; it keeps its size for this window.
+    if (std::isnormal(newWidth) && std::isnormal(newHeight)) {
+        bottom -= newHeight - viewHeight;
+        viewWidth = newWidth;
+        viewHeight = newHeight;
+    }
     windowWidth = w;
     windowHeight = h;
 }

@@ -40,6 +40,7 @@ struct Camera2D {
     // The window's new size in pixels. The top-left corner keeps its world
     // point and a pixel keeps its world size. A zero size (a minimised
     // window) is ignored, so the next real size continues from the last one.
+    // A view whose size would overflow or vanish keeps its size.
     void handleReshape(int w, int h);
 
     // Viewport, orthographic projection of the view, identity modelview.

@@ -155,4 +155,26 @@ TEST(KelvaraCamera, ZoomThatWouldOverflowOrVanishIsRefused) {
     EXPECT_TRUE(tiny.handleMotion(0, 0));  // and it can still zoom out
 }
 
+// A view at the zoom limits must stay zoomable whatever the window does.
+TEST(KelvaraCamera, ReshapeAtZoomLimitsKeepsViewUsable) {
+    Camera2D huge(0.0f, 0.0f, 512.0f, 512.0f);
+    huge.viewWidth = huge.viewHeight = FLT_MAX / 1.5f;
+    huge.handleReshape(1024, 1024);  // twice the width would overflow
+    EXPECT_EQ(huge.windowWidth, 1024);
+    EXPECT_EQ(huge.viewWidth, FLT_MAX / 1.5f);
+    EXPECT_EQ(huge.bottom, 0.0f);
+    huge.handleMouse(input::leftButton, input::down, 0, 0, input::ctrl);
+    EXPECT_TRUE(huge.handleMotion(0, 512));  // zooms in
+    EXPECT_LT(huge.viewWidth, FLT_MAX / 1.5f);
+
+    Camera2D tiny(0.0f, 0.0f, 512.0f, 512.0f);
+    tiny.viewWidth = tiny.viewHeight = FLT_MIN * 1.5f;
+    tiny.handleReshape(64, 64);  // an eighth of the width is subnormal
+    EXPECT_EQ(tiny.windowHeight, 64);
+    EXPECT_EQ(tiny.viewWidth, FLT_MIN * 1.5f);
+    tiny.handleMouse(input::leftButton, input::down, 0, 0, input::ctrl);
+    EXPECT_TRUE(tiny.handleMotion(0, -64));  // zooms out
+    EXPECT_GT(tiny.viewWidth, FLT_MIN * 1.5f);
+}
+
 }  // namespace

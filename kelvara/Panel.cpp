@@ -250,10 +250,7 @@ void syncPanel() {
     liveRotation = image.rotation;
     liveSkew = image.skew;
     liveChanged = true;
-    if (panel != 0) {
-        framesLeft = settleFrames;
-        glutPostWindowRedisplay(panel);
-    }
+    requestFrames();
 }
 
 void applyPanel(int) {

@@ -141,6 +141,9 @@ void GLRenderer::glEnd() {
 void checkGLError(const char* label) {
     const GLenum error = ::glGetError();
     if (error == GL_NO_ERROR) return;
-    std::fprintf(stderr, "OpenGL ERROR: %s: %s\n",
-                 reinterpret_cast<const char*>(gluErrorString(error)), label);
+    // GLU has no text for the newer codes (GL_CONTEXT_LOST gives null).
+    const GLubyte* text = gluErrorString(error);
+    char unknown[32];
+    if (!text) std::snprintf(unknown, sizeof unknown, "unknown error 0x%04X", error);
+    std::fprintf(stderr, "OpenGL ERROR: %s: %s\n", text ? reinterpret_cast<const char*>(text) : unknown, label);
 }

@@ -7,12 +7,24 @@
 #include "GLRenderer.h"
 #include "Sorvex.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+// The error checkGLError reads next. This definition takes the place of
+// libGL's for the whole test binary, so any error code can be reported
+// without a context; every other caller gets GL_NO_ERROR, as libGL gives
+// without a context.
+static GLenum nextGLError = GL_NO_ERROR;
+extern "C" GLenum glGetError() {
+    const GLenum error = nextGLError;
+    nextGLError = GL_NO_ERROR;
+    return error;
+}
 
 namespace {
 
@@ -473,6 +485,26 @@ TEST_F(CoreDriver, TooFewVerticesAreRefusedOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");
     EXPECT_TRUE(r.clipInputs.empty());
     EXPECT_FALSE(r.frameHasContent);
+}
+
+TEST(CoreErrorReport, CodesWithoutGluTextAreReportedByNumber) {
+    struct Case {
+        GLenum error;
+        const char* want;
+    };
+    const Case cases[] = {
+        {GL_NO_ERROR, ""},
+        {GL_INVALID_VALUE, "OpenGL ERROR: invalid value: label\n"},
+        {0x0507, "OpenGL ERROR: unknown error 0x0507: label\n"},  // GL_CONTEXT_LOST
+        {0x9999, "OpenGL ERROR: unknown error 0x9999: label\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        nextGLError = c.error;
+        testing::internal::CaptureStderr();
+        checkGLError("label");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want);
+    }
 }
 
 }  // namespace

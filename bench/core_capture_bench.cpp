@@ -1,6 +1,7 @@
 // Cost of the renderer core per captured face. Run under Xvfb:
 //   tools/with-xvfb.sh build/renderer/core_capture_bench
 #include "GLRenderer.h"
+#include "gl_window.h"
 
 #include <GL/glut.h>
 #include <benchmark/benchmark.h>
@@ -12,14 +13,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 
 void openWindow() {
-    int argc = 1;
-    char name[] = "core_capture_bench";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kWidth, kHeight);
-    glutCreateWindow("core_capture_bench");
-    glutDisplayFunc([] {});
+    if (!openGLWindow("core_capture_bench", kWidth, kHeight, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH)) return;
     glMatrixMode(GL_PROJECTION);
     gluPerspective(60, static_cast<double>(kWidth) / kHeight, 1, 10);
     glMatrixMode(GL_MODELVIEW);

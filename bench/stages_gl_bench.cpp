@@ -4,6 +4,8 @@
 // Each iteration draws a batch of triangles and waits for them with glFinish,
 // so the figure includes llvmpipe's set-up and its worker threads
 // (LP_NUM_THREADS chooses how many).
+#include "gl_window.h"
+
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
@@ -23,15 +25,7 @@ enum Mode { Untextured, Affine, Perspective };
 GLuint texture = 0;
 
 void openWindow() {
-    static bool open = false;
-    if (open) return;
-    int argc = 1;
-    char name[] = "stages_gl_bench";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DEPTH | GLUT_SINGLE);
-    glutInitWindowSize(kFrame, kFrame);
-    glutCreateWindow("stages_gl_bench");
+    if (!openGLWindow("stages_gl_bench", kFrame, kFrame, GLUT_RGBA | GLUT_DEPTH | GLUT_SINGLE)) return;
     glViewport(0, 0, kFrame, kFrame);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -45,7 +39,6 @@ void openWindow() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_FLOAT, texels.data());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    open = true;
 }
 
 // Args: pixels, mode, depth test.

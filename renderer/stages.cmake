@@ -18,7 +18,7 @@ suite_unit_test(stages_tests
 
 suite_display_test(stages_display_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/stages_display_test.cpp
-  LIBS renderer
+  LIBS renderer gl_test_window
   TIMEOUT 180)
 
 suite_benchmark(stages_bench
@@ -29,4 +29,4 @@ suite_benchmark(stages_bench
 # tools/with-xvfb.sh) for comparison with stages_bench.
 suite_benchmark(stages_gl_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/stages_gl_bench.cpp
-  LIBS suite_gl)
+  LIBS gl_test_window)

@@ -11,23 +11,14 @@
 #include <vector>
 
 #include "Image.h"
+#include "gl_window.h"
 
 namespace {
 
 class KelvaraImageGL : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static bool ready = false;
-        if (ready) return;
-        int argc = 1;
-        char name[] = "kelvara_gl_test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
-        glutInitWindowSize(64, 64);
-        glutCreateWindow("kelvara_gl_test");
-        glewInit();
-        ready = true;
+        if (openGLWindow("kelvara_gl_test", 64, 64, GLUT_DOUBLE | GLUT_RGB)) glewInit();
     }
     void SetUp() override {
         ASSERT_TRUE(GLEW_VERSION_1_3) << "glMultTransposeMatrixf needs OpenGL 1.3";

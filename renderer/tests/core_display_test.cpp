@@ -5,6 +5,7 @@
 #include "GLRenderer.h"
 #include "Sorvex.h"
 #include "harness.h"
+#include "gl_window.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -18,19 +19,7 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 
-void ensureWindow() {
-    static bool created = false;
-    if (created) return;
-    int argc = 1;
-    char name[] = "core_display_test";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kWidth, kHeight);
-    glutCreateWindow("core_display_test");
-    glutDisplayFunc([] {});
-    created = true;
-}
+void ensureWindow() { openGLWindow("core_display_test", kWidth, kHeight, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH); }
 
 // The back buffer as the screen shows it: top row first.
 e2e::Picture readPicture() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Sorvex.h"
+#include "gl_window.h"
 
 namespace {
 
@@ -57,23 +58,13 @@ void makeTexture() {
 }
 
 void openWindow() {
-    static bool open = false;
-    if (open) return;
-    int argc = 1;
-    char name[] = "stages_display_test";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(kWindow, kWindow);
-    glutCreateWindow("Sorvex");
+    if (!openGLWindow("Sorvex", kWindow, kWindow, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH)) return;
     glutPositionWindow(0, 0);
-    glutDisplayFunc([] {});
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     const GLfloat noAmbient[4] = {0, 0, 0, 0};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
     glEnable(GL_NORMALIZE);
     makeTexture();
-    open = true;
 }
 
 void drawQuad(Sorvex& r, const View& v) {

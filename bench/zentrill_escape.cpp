@@ -10,8 +10,7 @@ namespace {
 
 using RowFunction = void (*)(const FrameSetup&, int, int*, float*);
 
-void runFrame(benchmark::State& state, const FrameSetup& frame, RowFunction row)
-{
+void runFrame(benchmark::State& state, const FrameSetup& frame, RowFunction row) {
     std::vector<int> its(frame.grid.gridWidth);
     std::vector<float> R(frame.grid.gridWidth);
     long cells = 0;
@@ -32,10 +31,7 @@ const FrameSetup mandelbrotHome{CellGrid(mandelbrotHomeView, 512, 512), false, s
 void BM_JuliaStartFrame(benchmark::State& state) { runFrame(state, juliaStart, escapeRow); }
 void BM_JuliaStartFrameScalar(benchmark::State& state) { runFrame(state, juliaStart, escapeRowScalar); }
 void BM_MandelbrotHomeFrame(benchmark::State& state) { runFrame(state, mandelbrotHome, escapeRow); }
-void BM_MandelbrotHomeFrameScalar(benchmark::State& state)
-{
-    runFrame(state, mandelbrotHome, escapeRowScalar);
-}
+void BM_MandelbrotHomeFrameScalar(benchmark::State& state) { runFrame(state, mandelbrotHome, escapeRowScalar); }
 
 BENCHMARK(BM_JuliaStartFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JuliaStartFrameScalar)->Unit(benchmark::kMillisecond);

@@ -12,16 +12,15 @@ namespace {
 
 // One frame per iteration through the keyboard callback, which calls display()
 // directly; glFinish waits until GL has drawn every row that was flushed.
-void runKey(benchmark::State& state, bool julia, unsigned char key)
-{
+void runKey(benchmark::State& state, bool julia, unsigned char key) {
     resetExplorerState();
     juliaMode = julia;
     for (auto _ : state) {
         keyboard(key, 0, 0);
         glFinish();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FrameJuliaStart(benchmark::State& state) { runKey(state, true, 'r'); }
@@ -33,16 +32,14 @@ BENCHMARK(BM_FrameMandelbrotHome)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameJuliaUnitDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool shown = false;
-void firstDisplay()
-{
+void firstDisplay() {
     display();
     shown = true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DEPTH);
     glutInitWindowPosition(0, 0);
@@ -53,8 +50,7 @@ int main(int argc, char** argv)
     glutKeyboardFunc(keyboard);
     glutReshapeFunc(reshape);
     // Let the window map and draw once, as the program does at start.
-    while (!shown)
-        glutMainLoopEvent();
+    while (!shown) glutMainLoopEvent();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -14,8 +14,7 @@ namespace {
 
 // The whole picture: every cell of the grid, one polygon each, rows from the
 // bottom up, each row flushed as soon as it is done.
-void drawFrame(const FrameSetup& frame)
-{
+void drawFrame(const FrameSetup& frame) {
     const CellGrid& grid = frame.grid;
     glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -50,20 +49,15 @@ void drawFrame(const FrameSetup& frame)
 
 void display() { drawFrame(FrameSetup{currentGrid(), juliaMode, juliaC}); }
 
-void mouse(int button, int state, int x, int y)
-{
-    if (handleMouse(button, state, x, y))
-        display();
+void mouse(int button, int state, int x, int y) {
+    if (handleMouse(button, state, x, y)) display();
 }
 
-void keyboard(unsigned char key, int, int)
-{
-    if (handleKey(key))
-        display();
+void keyboard(unsigned char key, int, int) {
+    if (handleKey(key)) display();
 }
 
-void reshape(int w, int h)
-{
+void reshape(int w, int h) {
     handleReshape(w, h);
     glViewport(0, 0, w, h);
 }

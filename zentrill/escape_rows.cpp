@@ -19,9 +19,7 @@ constexpr int lanes = 4 * blocks;
 // One group of `lanes` cells: z and c per lane. The loop is the scalar one with
 // the escape test turned into a mask: a lane that has escaped keeps its count
 // and its last rSqr while the others go on.
-inline void escapeLanes(const float* zr0, const float* zi0, const float* cr0, const float* ci0,
-                        int* its, float* R)
-{
+inline void escapeLanes(const float* zr0, const float* zi0, const float* cr0, const float* ci0, int* its, float* R) {
     __m128 zr[blocks], zi[blocks], zr2[blocks], zi2[blocks], cr[blocks], ci[blocks], rSqr[blocks];
     __m128i count[blocks], active[blocks];
     const __m128 limit = _mm_set1_ps(4.0f);
@@ -40,7 +38,7 @@ inline void escapeLanes(const float* zr0, const float* zi0, const float* cr0, co
     for (int n = 0; n < maxIterations; ++n) {
         __m128i any = _mm_setzero_si128();
 #pragma GCC unroll 8
-    for (int b = 0; b < blocks; ++b) {
+        for (int b = 0; b < blocks; ++b) {
             // The product, then the sum, as Complex computes them:
             //   re = (zr * zr - zi * zi) + cr, im = (zr * zi + zi * zr) + ci.
             // zr * zr and zi * zi are last step's re * re and im * im, and
@@ -59,8 +57,7 @@ inline void escapeLanes(const float* zr0, const float* zi0, const float* cr0, co
             zr[b] = re;
             zi[b] = im;
         }
-        if (_mm_movemask_epi8(any) == 0)
-            break;
+        if (_mm_movemask_epi8(any) == 0) break;
     }
 #pragma GCC unroll 8
     for (int b = 0; b < blocks; ++b) {
@@ -71,8 +68,7 @@ inline void escapeLanes(const float* zr0, const float* zi0, const float* cr0, co
 
 }  // namespace
 
-void escapeRow(const FrameSetup& frame, int i, int* its, float* R)
-{
+void escapeRow(const FrameSetup& frame, int i, int* its, float* R) {
     const CellGrid& grid = frame.grid;
     const float y = grid.cellY(i);
     float ys[lanes], cre[lanes], cim[lanes], zeros[lanes];
@@ -96,8 +92,7 @@ void escapeRow(const FrameSetup& frame, int i, int* its, float* R)
     }
 }
 
-void escapeRowScalar(const FrameSetup& frame, int i, int* its, float* R)
-{
+void escapeRowScalar(const FrameSetup& frame, int i, int* its, float* R) {
     const CellGrid& grid = frame.grid;
     const float y = grid.cellY(i);
     for (int j = 0; j < grid.gridWidth; ++j) {

@@ -8,8 +8,7 @@ bool juliaMode = true;
 Complex juliaC = startJuliaC;
 ViewWindow view = juliaHomeView;
 
-void resetExplorerState()
-{
+void resetExplorerState() {
     gridWidth = 512;
     gridHeight = 512;
     juliaMode = true;
@@ -23,10 +22,8 @@ float pixelToY(float y) { return pixelToY(view, gridHeight, y); }
 
 CellGrid currentGrid() { return CellGrid(view, gridWidth, gridHeight); }
 
-bool handleMouse(int button, int state, int x, int y)
-{
-    if (state != buttonDown || (button != leftButton && button != rightButton))
-        return false;
+bool handleMouse(int button, int state, int x, int y) {
+    if (state != buttonDown || (button != leftButton && button != rightButton)) return false;
     const float px = pixelToX(static_cast<float>(x));
     const float py = pixelToY(static_cast<float>(y));
     const ViewWindow next = button == leftButton ? zoomedIn(view, px, py) : zoomedOut(view, px, py);
@@ -42,33 +39,31 @@ bool handleMouse(int button, int state, int x, int y)
     return true;
 }
 
-bool handleKey(unsigned char key)
-{
+bool handleKey(unsigned char key) {
     switch (key) {
-    case 'r':
-    case 'R':
-        if (juliaMode) {
-            juliaC = startJuliaC;
+        case 'r':
+        case 'R':
+            if (juliaMode) {
+                juliaC = startJuliaC;
+                view = juliaHomeView;
+            } else {
+                view = mandelbrotHomeView;
+            }
+            return true;
+        case 'c':
+        case 'C':
+            juliaC = Complex(0.0f, 0.0f);
             view = juliaHomeView;
-        } else {
-            view = mandelbrotHomeView;
-        }
-        return true;
-    case 'c':
-    case 'C':
-        juliaC = Complex(0.0f, 0.0f);
-        view = juliaHomeView;
-        return true;
-    case ' ':
-        juliaMode = !juliaMode;
-        return true;
-    default:
-        return false;
+            return true;
+        case ' ':
+            juliaMode = !juliaMode;
+            return true;
+        default:
+            return false;
     }
 }
 
-void handleReshape(int w, int h)
-{
+void handleReshape(int w, int h) {
     gridWidth = w;
     gridHeight = h;
     const ViewWindow fitted = resolvableView(view, w, h);

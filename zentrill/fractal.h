@@ -15,8 +15,7 @@ struct Complex {
     constexpr Complex() = default;
     constexpr Complex(float re, float im) : re(re), im(im) {}
 
-    constexpr Complex operator*(const Complex& b) const
-    {
+    constexpr Complex operator*(const Complex& b) const {
         return Complex(re * b.re - im * b.im, re * b.im + im * b.re);
     }
     constexpr Complex operator+(const Complex& b) const { return Complex(re + b.re, im + b.im); }

@@ -5,8 +5,7 @@
 #include "callbacks.h"
 #include "explorer.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     glutInit(&argc, argv);
     // Single-buffered RGB: the picture is built on screen row by row.
     glutInitDisplayMode(GLUT_DEPTH);

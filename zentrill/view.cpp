@@ -4,31 +4,27 @@
 #include <cmath>
 
 CellGrid::CellGrid(const ViewWindow& view, int gridWidth, int gridHeight)
-    : view(view), gridWidth(gridWidth), gridHeight(gridHeight),
+    : view(view),
+      gridWidth(gridWidth),
+      gridHeight(gridHeight),
       dx((view.xMax - view.xMin) / static_cast<float>(gridWidth)),
-      dy((view.yMax - view.yMin) / static_cast<float>(gridHeight))
-{
-}
+      dy((view.yMax - view.yMin) / static_cast<float>(gridHeight)) {}
 
-float pixelToX(const ViewWindow& view, int gridWidth, float x)
-{
+float pixelToX(const ViewWindow& view, int gridWidth, float x) {
     return (view.xMax - view.xMin) * x / static_cast<float>(gridWidth) + view.xMin;
 }
 
-float pixelToY(const ViewWindow& view, int gridHeight, float y)
-{
+float pixelToY(const ViewWindow& view, int gridHeight, float y) {
     return (view.yMax - view.yMin) * (1.0f - y / static_cast<float>(gridHeight)) + view.yMin;
 }
 
-ViewWindow zoomedIn(const ViewWindow& view, float px, float py)
-{
+ViewWindow zoomedIn(const ViewWindow& view, float px, float py) {
     const float spanX = view.xMax - view.xMin;
     const float spanY = view.yMax - view.yMin;
     return {px - spanX / 4.0f, px + spanX / 4.0f, py - spanY / 4.0f, py + spanY / 4.0f};
 }
 
-ViewWindow zoomedOut(const ViewWindow& view, float px, float py)
-{
+ViewWindow zoomedOut(const ViewWindow& view, float px, float py) {
     const float spanX = view.xMax - view.xMin;
     const float spanY = view.yMax - view.yMin;
     return {px - spanX, px + spanX, py - spanY, py + spanY};
@@ -40,24 +36,18 @@ bool boundOk(float v) { return std::isfinite(v) && std::fabs(v) <= maxViewMagnit
 
 // Samples start + k * step for k = 0 .. cells - 1, computed exactly as the
 // drawing computes them.
-bool axisResolvable(float start, float end, int cells)
-{
-    if (cells <= 0)
-        return true;
-    if (!(end > start))
-        return false;
+bool axisResolvable(float start, float end, int cells) {
+    if (cells <= 0) return true;
+    if (!(end > start)) return false;
     const float step = (end - start) / static_cast<float>(cells);
     // GL flushes subnormal coordinates to zero and its float projection of a
     // span below 2 / FLT_MAX overflows: cells that small are not drawn apart.
-    if (!(step >= FLT_MIN))
-        return false;
+    if (!(step >= FLT_MIN)) return false;
     float previous = start;
     for (int k = 0; k < cells; ++k) {
         const float sample = static_cast<float>(k) * step + start;
-        if (k > 0 && !(sample > previous))
-            return false;
-        if (!(sample + step > sample))
-            return false;
+        if (k > 0 && !(sample > previous)) return false;
+        if (!(sample + step > sample)) return false;
         previous = sample;
     }
     return true;
@@ -65,15 +55,12 @@ bool axisResolvable(float start, float end, int cells)
 
 }  // namespace
 
-bool viewResolvable(const ViewWindow& view, int gridWidth, int gridHeight)
-{
+bool viewResolvable(const ViewWindow& view, int gridWidth, int gridHeight) {
     return boundOk(view.xMin) && boundOk(view.xMax) && boundOk(view.yMin) && boundOk(view.yMax) &&
-           axisResolvable(view.xMin, view.xMax, gridWidth) &&
-           axisResolvable(view.yMin, view.yMax, gridHeight);
+           axisResolvable(view.xMin, view.xMax, gridWidth) && axisResolvable(view.yMin, view.yMax, gridHeight);
 }
 
-ViewWindow resolvableView(const ViewWindow& view, int gridWidth, int gridHeight)
-{
+ViewWindow resolvableView(const ViewWindow& view, int gridWidth, int gridHeight) {
     ViewWindow v = view;
     // A bounded number of doublings: from the smallest float span to the
     // largest allowed one is well under 200 of them.
@@ -81,8 +68,7 @@ ViewWindow resolvableView(const ViewWindow& view, int gridWidth, int gridHeight)
         const float cx = v.xMin / 2.0f + v.xMax / 2.0f;
         const float cy = v.yMin / 2.0f + v.yMax / 2.0f;
         const ViewWindow wider = zoomedOut(v, cx, cy);
-        if (!viewResolvable(wider, 1, 1))
-            break;
+        if (!viewResolvable(wider, 1, 1)) break;
         v = wider;
     }
     return v;

@@ -21,13 +21,10 @@ constexpr float startRe = 0.109f, startIm = 0.603f;
 // from ours by one step.
 constexpr int tolerance = 1;
 
-bool matches(const e2e::Picture& got, const e2e::Picture& want)
-{
-    if (got.width != want.width || got.height != want.height)
-        return false;
+bool matches(const e2e::Picture& got, const e2e::Picture& want) {
+    if (got.width != want.width || got.height != want.height) return false;
     for (std::size_t k = 0; k < got.rgb.size(); ++k)
-        if (std::abs(got.rgb[k] - want.rgb[k]) > tolerance)
-            return false;
+        if (std::abs(got.rgb[k] - want.rgb[k]) > tolerance) return false;
     return true;
 }
 
@@ -52,31 +49,34 @@ protected:
     e2e::App app{e2e::builtPath("zentrill/zentrill")};
     std::string window;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         window = app.window("Quillon", 0, 0);
         ASSERT_FALSE(window.empty()) << "no window titled Quillon";
     }
 
-    void perform(const Step& s, const std::string& name)
-    {
+    void perform(const Step& s, const std::string& name) {
         switch (s.kind) {
-        case Step::Click: app.click(window, s.x, s.y, s.button); break;
-        case Step::Key: app.key(window, s.keysym); break;
-        case Step::Resize:
-            app.xdotool("windowsize " + window + " " + std::to_string(s.x) + " " + std::to_string(s.y));
-            break;
-        case Step::Await: expectScene(s.scene, name + "_before"); break;
+            case Step::Click:
+                app.click(window, s.x, s.y, s.button);
+                break;
+            case Step::Key:
+                app.key(window, s.keysym);
+                break;
+            case Step::Resize:
+                app.xdotool("windowsize " + window + " " + std::to_string(s.x) + " " + std::to_string(s.y));
+                break;
+            case Step::Await:
+                expectScene(s.scene, name + "_before");
+                break;
         }
     }
 
     // Waits for the window to show the scene (a frame takes about a second
     // on llvmpipe, more on a busy machine), then compares.
-    void expectScene(const FractalScene& scene, const std::string& name)
-    {
+    void expectScene(const FractalScene& scene, const std::string& name) {
         const e2e::Picture want = expectedPicture(scene);
-        const e2e::Picture got =
-            app.captureUntil(window, [&](const e2e::Picture& p) { return matches(p, want); }, 90);
+        const e2e::Picture got = app.captureUntil(
+            window, [&](const e2e::Picture& p) { return matches(p, want); }, 90);
         const e2e::Comparison c = e2e::comparePictures(got, want, tolerance, "zentrill_" + name);
         EXPECT_TRUE(c.ok) << c.message;
         RecordProperty(name + "_max_channel_difference", c.maxDelta);
@@ -94,11 +94,9 @@ void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
 
 class ZentrillScenario : public ZentrillEndToEnd, public testing::WithParamInterface<Scenario> {};
 
-TEST_P(ZentrillScenario, WindowShowsExpectedPicture)
-{
+TEST_P(ZentrillScenario, WindowShowsExpectedPicture) {
     const Scenario& s = GetParam();
-    for (const Step& step : s.steps)
-        perform(step, s.name);
+    for (const Step& step : s.steps) perform(step, s.name);
     expectScene(s.want, s.name);
     EXPECT_TRUE(app.running());
 }
@@ -113,45 +111,43 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"start", {}, {juliaHome, 512, 512, true, startRe, startIm}},
         Scenario{"left_click_zooms_in", {left(128, 384)}, {afterLeft, 512, 512, true, startRe, startIm}},
         Scenario{"right_click_zooms_out", {right(384, 128)}, {afterRight, 512, 512, true, startRe, startIm}},
-        Scenario{"two_left_clicks", {left(300, 100), left(40, 500)},
-                 {afterTwoLefts, 512, 512, true, startRe, startIm}},
+        Scenario{"two_left_clicks", {left(300, 100), left(40, 500)}, {afterTwoLefts, 512, 512, true, startRe, startIm}},
         // Space afterwards shows whether the middle button or the other key
         // changed anything.
-        Scenario{"middle_button_and_other_keys_do_nothing", {middle(100, 100), key("x"), key("space")},
+        Scenario{"middle_button_and_other_keys_do_nothing",
+                 {middle(100, 100), key("x"), key("space")},
                  {juliaHome, 512, 512, false, startRe, startIm}},
-        Scenario{"space_shows_mandelbrot_in_same_view", {key("space")},
-                 {juliaHome, 512, 512, false, startRe, startIm}},
-        Scenario{"space_after_zoom_keeps_view", {left(128, 384), key("space")},
+        Scenario{"space_shows_mandelbrot_in_same_view", {key("space")}, {juliaHome, 512, 512, false, startRe, startIm}},
+        Scenario{"space_after_zoom_keeps_view",
+                 {left(128, 384), key("space")},
                  {afterLeft, 512, 512, false, startRe, startIm}},
-        Scenario{"R_in_mandelbrot_shows_home", {left(128, 384), key("space"), key("R")},
+        Scenario{"R_in_mandelbrot_shows_home",
+                 {left(128, 384), key("space"), key("R")},
                  {{-2, 2, -2, 2}, 512, 512, false, startRe, startIm}},
         Scenario{"c_shows_unit_disk", {left(128, 384), key("c")}, {juliaHome, 512, 512, true, 0, 0}},
         Scenario{"r_in_julia_restores_c_and_view",
                  {key("c"), left(300, 100),
                   await({clickedView(juliaHome, 512, 512, 300, 100, true), 512, 512, true, 0, 0}), key("r")},
                  {juliaHome, 512, 512, true, startRe, startIm}},
-        Scenario{"reshape_800x400_keeps_view", {resize(800, 400)},
-                 {juliaHome, 800, 400, true, startRe, startIm}},
-        Scenario{"click_after_reshape_uses_new_grid", {resize(800, 400), left(600, 300)},
+        Scenario{"reshape_800x400_keeps_view", {resize(800, 400)}, {juliaHome, 800, 400, true, startRe, startIm}},
+        Scenario{"click_after_reshape_uses_new_grid",
+                 {resize(800, 400), left(600, 300)},
                  {clickedView(juliaHome, 800, 400, 600, 300, true), 800, 400, true, startRe, startIm}}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 // Whether single precision separates every cell of the view on this grid: the
 // samples k * d + lo strictly increase and every cell has a far edge beyond
 // its sample, on both axes.
-bool separatesCells(float lo, float hi, int cells)
-{
+bool separatesCells(float lo, float hi, int cells) {
     const float d = (hi - lo) / static_cast<float>(cells);
     for (int k = 0; k < cells; ++k) {
         const float s = static_cast<float>(k) * d + lo;
-        if (!(s + d > s) || (k > 0 && !(s > static_cast<float>(k - 1) * d + lo)))
-            return false;
+        if (!(s + d > s) || (k > 0 && !(s > static_cast<float>(k - 1) * d + lo))) return false;
     }
     return true;
 }
 
-TEST_F(ZentrillEndToEnd, ZoomStopsBeforeCellsMergeAndStillZoomsOut)
-{
+TEST_F(ZentrillEndToEnd, ZoomStopsBeforeCellsMergeAndStillZoomsOut) {
     // Zoom in about a point on the set's edge, where the picture has detail
     // at every depth, until the program refuses.
     const float tx = 0.342968762f, ty = -0.578125f;
@@ -170,8 +166,7 @@ TEST_F(ZentrillEndToEnd, ZoomStopsBeforeCellsMergeAndStillZoomsOut)
     expectScene({v, 512, 512, true, startRe, startIm}, "deepest_zoom");
 
     app.click(window, 256, 256, 3);
-    expectScene({clickedView(v, 512, 512, 256, 256, false), 512, 512, true, startRe, startIm},
-                "out_from_deepest");
+    expectScene({clickedView(v, 512, 512, 256, 256, false), 512, 512, true, startRe, startIm}, "out_from_deepest");
 }
 
 }  // namespace

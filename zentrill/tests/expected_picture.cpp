@@ -5,16 +5,14 @@
 
 namespace {
 
-int toByte(float c)
-{
+int toByte(float c) {
     const float clamped = std::min(1.0f, std::max(0.0f, c));
     return static_cast<int>(std::lround(clamped * 255.0f));
 }
 
 }  // namespace
 
-e2e::Picture expectedPicture(const FractalScene& s)
-{
+e2e::Picture expectedPicture(const FractalScene& s) {
     e2e::Picture picture(s.width, s.height);
     const float dx = (s.view.xMax - s.view.xMin) / static_cast<float>(s.width);
     const float dy = (s.view.yMax - s.view.yMin) / static_cast<float>(s.height);
@@ -32,8 +30,7 @@ e2e::Picture expectedPicture(const FractalScene& s)
                 zr = re;
                 zi = im;
                 rSqr = zr * zr + zi * zi;
-                if (rSqr > 4.0f)
-                    break;
+                if (rSqr > 4.0f) break;
             }
             const float R = std::sqrt(rSqr);
             e2e::Rgb rgb{0, 0, 0};
@@ -46,8 +43,7 @@ e2e::Picture expectedPicture(const FractalScene& s)
     return picture;
 }
 
-PlaneRect clickedView(const PlaneRect& v, int width, int height, int x, int y, bool zoomIn)
-{
+PlaneRect clickedView(const PlaneRect& v, int width, int height, int x, int y, bool zoomIn) {
     const float spanX = v.xMax - v.xMin, spanY = v.yMax - v.yMin;
     const float px = spanX * static_cast<float>(x) / static_cast<float>(width) + v.xMin;
     const float py = spanY * (1.0f - static_cast<float>(y) / static_cast<float>(height)) + v.yMin;

@@ -14,8 +14,7 @@ protected:
     void TearDown() override { resetExplorerState(); }
 };
 
-TEST_F(ZentrillExplorer, StartsInJuliaModeOnUnitSquare)
-{
+TEST_F(ZentrillExplorer, StartsInJuliaModeOnUnitSquare) {
     EXPECT_EQ(gridWidth, 512);
     EXPECT_EQ(gridHeight, 512);
     EXPECT_TRUE(juliaMode);
@@ -35,8 +34,7 @@ void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
 
 class ZentrillMouse : public ZentrillExplorer, public testing::WithParamInterface<MouseCase> {};
 
-TEST_P(ZentrillMouse, ZoomsAboutClickedPointOnPressOnly)
-{
+TEST_P(ZentrillMouse, ZoomsAboutClickedPointOnPressOnly) {
     const MouseCase& c = GetParam();
     EXPECT_EQ(handleMouse(c.button, c.state, c.x, c.y), c.redraw);
     EXPECT_EQ(view, c.want);
@@ -45,14 +43,13 @@ TEST_P(ZentrillMouse, ZoomsAboutClickedPointOnPressOnly)
 constexpr int up = 1;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZentrillMouse,
-    testing::Values(
-        MouseCase{"left_at_centre", leftButton, buttonDown, 256, 256, true, {-0.5f, 0.5f, -0.5f, 0.5f}},
-        MouseCase{"right_at_centre", rightButton, buttonDown, 256, 256, true, {-2, 2, -2, 2}},
-        MouseCase{"left_at_top_left", leftButton, buttonDown, 0, 0, true, {-1.5f, -0.5f, 0.5f, 1.5f}},
-        MouseCase{"right_at_bottom_left", rightButton, buttonDown, 0, 512, true, {-3, 1, -3, 1}},
-        MouseCase{"left_release_ignored", leftButton, up, 256, 256, false, juliaHomeView},
-        MouseCase{"right_release_ignored", rightButton, up, 10, 10, false, juliaHomeView},
-        MouseCase{"middle_ignored", middleButton, buttonDown, 256, 256, false, juliaHomeView}),
+    testing::Values(MouseCase{"left_at_centre", leftButton, buttonDown, 256, 256, true, {-0.5f, 0.5f, -0.5f, 0.5f}},
+                    MouseCase{"right_at_centre", rightButton, buttonDown, 256, 256, true, {-2, 2, -2, 2}},
+                    MouseCase{"left_at_top_left", leftButton, buttonDown, 0, 0, true, {-1.5f, -0.5f, 0.5f, 1.5f}},
+                    MouseCase{"right_at_bottom_left", rightButton, buttonDown, 0, 512, true, {-3, 1, -3, 1}},
+                    MouseCase{"left_release_ignored", leftButton, up, 256, 256, false, juliaHomeView},
+                    MouseCase{"right_release_ignored", rightButton, up, 10, 10, false, juliaHomeView},
+                    MouseCase{"middle_ignored", middleButton, buttonDown, 256, 256, false, juliaHomeView}),
     [](const testing::TestParamInfo<MouseCase>& info) { return info.param.name; });
 
 struct KeyCase {
@@ -73,8 +70,7 @@ const Complex otherC(-0.8f, 0.156f);
 
 class ZentrillKeys : public ZentrillExplorer, public testing::WithParamInterface<KeyCase> {};
 
-TEST_P(ZentrillKeys, ActOnModeViewAndConstant)
-{
+TEST_P(ZentrillKeys, ActOnModeViewAndConstant) {
     const KeyCase& c = GetParam();
     juliaMode = c.startJulia;
     juliaC = otherC;
@@ -87,21 +83,19 @@ TEST_P(ZentrillKeys, ActOnModeViewAndConstant)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZentrillKeys,
-    testing::Values(
-        KeyCase{"r_in_julia_restores_c_and_view", true, 'r', true, true, {0.109f, 0.603f}, juliaHomeView},
-        KeyCase{"R_in_julia", true, 'R', true, true, {0.109f, 0.603f}, juliaHomeView},
-        KeyCase{"r_in_mandelbrot_keeps_c", false, 'r', true, false, otherC, mandelbrotHomeView},
-        KeyCase{"R_in_mandelbrot", false, 'R', true, false, otherC, mandelbrotHomeView},
-        KeyCase{"c_in_julia", true, 'c', true, true, {0, 0}, juliaHomeView},
-        KeyCase{"C_in_mandelbrot_keeps_mode", false, 'C', true, false, {0, 0}, juliaHomeView},
-        KeyCase{"space_to_mandelbrot_keeps_view", true, ' ', true, false, otherC, zoomed},
-        KeyCase{"space_to_julia_keeps_view", false, ' ', true, true, otherC, zoomed},
-        KeyCase{"other_key_ignored", true, 'x', false, true, otherC, zoomed},
-        KeyCase{"escape_ignored", false, 27, false, false, otherC, zoomed}),
+    testing::Values(KeyCase{"r_in_julia_restores_c_and_view", true, 'r', true, true, {0.109f, 0.603f}, juliaHomeView},
+                    KeyCase{"R_in_julia", true, 'R', true, true, {0.109f, 0.603f}, juliaHomeView},
+                    KeyCase{"r_in_mandelbrot_keeps_c", false, 'r', true, false, otherC, mandelbrotHomeView},
+                    KeyCase{"R_in_mandelbrot", false, 'R', true, false, otherC, mandelbrotHomeView},
+                    KeyCase{"c_in_julia", true, 'c', true, true, {0, 0}, juliaHomeView},
+                    KeyCase{"C_in_mandelbrot_keeps_mode", false, 'C', true, false, {0, 0}, juliaHomeView},
+                    KeyCase{"space_to_mandelbrot_keeps_view", true, ' ', true, false, otherC, zoomed},
+                    KeyCase{"space_to_julia_keeps_view", false, ' ', true, true, otherC, zoomed},
+                    KeyCase{"other_key_ignored", true, 'x', false, true, otherC, zoomed},
+                    KeyCase{"escape_ignored", false, 27, false, false, otherC, zoomed}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-TEST_F(ZentrillExplorer, ReshapeKeepsViewAndFollowsWindow)
-{
+TEST_F(ZentrillExplorer, ReshapeKeepsViewAndFollowsWindow) {
     handleReshape(800, 400);
     EXPECT_EQ(gridWidth, 800);
     EXPECT_EQ(gridHeight, 400);
@@ -116,8 +110,7 @@ TEST_F(ZentrillExplorer, ReshapeKeepsViewAndFollowsWindow)
     EXPECT_EQ(view, ViewWindow(0.5f - 0.5f, 0.5f + 0.5f, -0.5f - 0.5f, -0.5f + 0.5f));
 }
 
-TEST_F(ZentrillExplorer, ZeroSizedWindowKeepsViewAndRefusesClicks)
-{
+TEST_F(ZentrillExplorer, ZeroSizedWindowKeepsViewAndRefusesClicks) {
     handleReshape(0, 0);  // a minimised window
     EXPECT_EQ(view, juliaHomeView);
     testing::internal::CaptureStdout();
@@ -130,16 +123,13 @@ TEST_F(ZentrillExplorer, ZeroSizedWindowKeepsViewAndRefusesClicks)
 }
 
 // Left-clicks at (x, y) until one is refused; returns the number accepted.
-int zoomInUntilRefused(int x, int y)
-{
+int zoomInUntilRefused(int x, int y) {
     int accepted = 0;
-    while (accepted < 400 && handleMouse(leftButton, buttonDown, x, y))
-        ++accepted;
+    while (accepted < 400 && handleMouse(leftButton, buttonDown, x, y)) ++accepted;
     return accepted;
 }
 
-TEST_F(ZentrillExplorer, LeftClickPastZoomLimitLeavesViewAndSaysWhy)
-{
+TEST_F(ZentrillExplorer, LeftClickPastZoomLimitLeavesViewAndSaysWhy) {
     const int accepted = zoomInUntilRefused(300, 200);
     ASSERT_LT(accepted, 400);
     EXPECT_GT(accepted, 10);
@@ -158,12 +148,10 @@ TEST_F(ZentrillExplorer, LeftClickPastZoomLimitLeavesViewAndSaysWhy)
     EXPECT_GT(view.xMax - view.xMin, deepest.xMax - deepest.xMin);
 }
 
-TEST_F(ZentrillExplorer, RightClickPastOverflowLimitLeavesView)
-{
+TEST_F(ZentrillExplorer, RightClickPastOverflowLimitLeavesView) {
     int accepted = 0;
     testing::internal::CaptureStdout();
-    while (accepted < 400 && handleMouse(rightButton, buttonDown, 500, 20))
-        ++accepted;
+    while (accepted < 400 && handleMouse(rightButton, buttonDown, 500, 20)) ++accepted;
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_LT(accepted, 400);
     EXPECT_NE(out.find("Zoom limit"), std::string::npos);
@@ -174,8 +162,7 @@ TEST_F(ZentrillExplorer, RightClickPastOverflowLimitLeavesView)
     EXPECT_TRUE(handleMouse(leftButton, buttonDown, 256, 256));
 }
 
-TEST_F(ZentrillExplorer, GrowingWindowAtZoomLimitWidensView)
-{
+TEST_F(ZentrillExplorer, GrowingWindowAtZoomLimitWidensView) {
     zoomInUntilRefused(256, 256);
     const ViewWindow deepest = view;
 

@@ -22,8 +22,7 @@ void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 
 class ZentrillPixelToPlane : public testing::TestWithParam<PixelCase> {};
 
-TEST_P(ZentrillPixelToPlane, MapsWindowPointToPlane)
-{
+TEST_P(ZentrillPixelToPlane, MapsWindowPointToPlane) {
     const PixelCase& c = GetParam();
     EXPECT_EQ(pixelToX(c.view, c.gridWidth, c.x), c.px);
     EXPECT_EQ(pixelToY(c.view, c.gridHeight, c.y), c.py);
@@ -31,13 +30,12 @@ TEST_P(ZentrillPixelToPlane, MapsWindowPointToPlane)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZentrillPixelToPlane,
-    testing::Values(
-        PixelCase{"centre", juliaHomeView, 512, 512, 256, 256, 0.0f, 0.0f},
-        PixelCase{"top_left_is_xmin_ymax", juliaHomeView, 512, 512, 0, 0, -1.0f, 1.0f},
-        PixelCase{"bottom_right_is_xmax_ymin", juliaHomeView, 512, 512, 512, 512, 1.0f, -1.0f},
-        PixelCase{"quarter_point", juliaHomeView, 512, 512, 128, 384, -0.5f, -0.5f},
-        PixelCase{"stretched_800x400", juliaHomeView, 800, 400, 400, 100, 0.0f, 0.5f},
-        PixelCase{"offset_view", ViewWindow(2, 6, -3, 1), 512, 512, 64, 448, 2.5f, -2.5f}),
+    testing::Values(PixelCase{"centre", juliaHomeView, 512, 512, 256, 256, 0.0f, 0.0f},
+                    PixelCase{"top_left_is_xmin_ymax", juliaHomeView, 512, 512, 0, 0, -1.0f, 1.0f},
+                    PixelCase{"bottom_right_is_xmax_ymin", juliaHomeView, 512, 512, 512, 512, 1.0f, -1.0f},
+                    PixelCase{"quarter_point", juliaHomeView, 512, 512, 128, 384, -0.5f, -0.5f},
+                    PixelCase{"stretched_800x400", juliaHomeView, 800, 400, 400, 100, 0.0f, 0.5f},
+                    PixelCase{"offset_view", ViewWindow(2, 6, -3, 1), 512, 512, 64, 448, 2.5f, -2.5f}),
     [](const testing::TestParamInfo<PixelCase>& info) { return info.param.name; });
 
 struct ZoomCase {
@@ -52,22 +50,19 @@ void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
 
 class ZentrillZoom : public testing::TestWithParam<ZoomCase> {};
 
-TEST_P(ZentrillZoom, CentresNewViewOnPoint)
-{
+TEST_P(ZentrillZoom, CentresNewViewOnPoint) {
     const ZoomCase& c = GetParam();
     EXPECT_EQ(c.in ? zoomedIn(juliaHomeView, c.px, c.py) : zoomedOut(juliaHomeView, c.px, c.py), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZentrillZoom,
-    testing::Values(ZoomCase{"in_at_centre", true, 0, 0, {-0.5f, 0.5f, -0.5f, 0.5f}},
-                    ZoomCase{"out_at_centre", false, 0, 0, {-2, 2, -2, 2}},
-                    ZoomCase{"in_at_top_left", true, -1, 1, {-1.5f, -0.5f, 0.5f, 1.5f}},
-                    ZoomCase{"out_at_top_left", false, -1, 1, {-3, 1, -1, 3}}),
-    [](const testing::TestParamInfo<ZoomCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ZentrillZoom,
+                         testing::Values(ZoomCase{"in_at_centre", true, 0, 0, {-0.5f, 0.5f, -0.5f, 0.5f}},
+                                         ZoomCase{"out_at_centre", false, 0, 0, {-2, 2, -2, 2}},
+                                         ZoomCase{"in_at_top_left", true, -1, 1, {-1.5f, -0.5f, 0.5f, 1.5f}},
+                                         ZoomCase{"out_at_top_left", false, -1, 1, {-3, 1, -1, 3}}),
+                         [](const testing::TestParamInfo<ZoomCase>& info) { return info.param.name; });
 
-TEST(ZentrillCellGrid, SamplesLowerLeftCorners)
-{
+TEST(ZentrillCellGrid, SamplesLowerLeftCorners) {
     const CellGrid start(juliaHomeView, 512, 512);
     EXPECT_EQ(start.dx, 2.0f / 512.0f);
     EXPECT_EQ(start.cellX(0), -1.0f);
@@ -85,28 +80,23 @@ TEST(ZentrillCellGrid, SamplesLowerLeftCorners)
 // Independent statement of "the grid can tell every cell apart": the cell
 // size is a normal float (GL flushes subnormal coordinates), the samples
 // j * dx + xMin increase strictly and every cell has a far edge beyond it.
-bool samplesDistinct(float lo, float hi, int cells)
-{
+bool samplesDistinct(float lo, float hi, int cells) {
     const float d = (hi - lo) / static_cast<float>(cells);
-    if (!std::isnormal(d))
-        return false;
+    if (!std::isnormal(d)) return false;
     for (int k = 0; k < cells; ++k) {
         const float s = static_cast<float>(k) * d + lo;
-        if (!(s + d > s))
-            return false;
-        if (k > 0 && !(s > static_cast<float>(k - 1) * d + lo))
-            return false;
+        if (!(s + d > s)) return false;
+        if (k > 0 && !(s > static_cast<float>(k - 1) * d + lo)) return false;
     }
     return true;
 }
 
-TEST(ZentrillZoomDepth, DeepestZoomStillSeparatesEveryCell)
-{
+TEST(ZentrillZoomDepth, DeepestZoomStillSeparatesEveryCell) {
     // Zoom in about points of different magnitudes until the next step is
     // refused; the last accepted view must separate every cell on both axes,
     // and the refused one must really have lost a cell.
-    const float points[][2] = {{0.0f, 0.0f}, {-0.7436f, 0.1318f}, {0.30001f, -0.0199f},
-                               {-1.9999f, 1e-7f}, {1e-30f, -1e-30f}};
+    const float points[][2] = {
+        {0.0f, 0.0f}, {-0.7436f, 0.1318f}, {0.30001f, -0.0199f}, {-1.9999f, 1e-7f}, {1e-30f, -1e-30f}};
     for (const auto& p : points) {
         ViewWindow v = mandelbrotHomeView;
         int steps = 0;
@@ -123,8 +113,7 @@ TEST(ZentrillZoomDepth, DeepestZoomStillSeparatesEveryCell)
     }
 }
 
-TEST(ZentrillZoomDepth, LimitDependsOnMagnitudeAndGrid)
-{
+TEST(ZentrillZoomDepth, LimitDependsOnMagnitudeAndGrid) {
     // Cells of 2^-30 are far finer than a float step at 1 (2^-23) but fine at 0.
     const float d = std::ldexp(1.0f, -30);
     EXPECT_TRUE(viewResolvable({-256 * d, 256 * d, -256 * d, 256 * d}, 512, 512));
@@ -139,8 +128,7 @@ TEST(ZentrillZoomDepth, LimitDependsOnMagnitudeAndGrid)
 // Clicking the centre of a view about the origin keeps every sample exact, so
 // only the cell size can stop the zoom; GL draws cells of subnormal size on
 // top of each other.
-TEST(ZentrillZoomDepth, ZoomAboutOriginStopsWhileCellsAreNormalFloats)
-{
+TEST(ZentrillZoomDepth, ZoomAboutOriginStopsWhileCellsAreNormalFloats) {
     ViewWindow v = juliaHomeView;
     int steps = 0;
     while (viewResolvable(zoomedIn(v, 0.0f, 0.0f), 512, 512) && steps < 400) {
@@ -156,15 +144,14 @@ TEST(ZentrillZoomDepth, ZoomAboutOriginStopsWhileCellsAreNormalFloats)
     EXPECT_TRUE(viewResolvable({-8 * tiny, 8 * tiny, -1, 1}, 4, 4));
 }
 
-TEST(ZentrillZoomDepth, RejectsBrokenBounds)
-{
+TEST(ZentrillZoomDepth, RejectsBrokenBounds) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ViewWindow broken[] = {
-        {1, -1, -1, 1},                // reversed
-        {0, 0, -1, 1},                 // empty
-        {-1, 1, nan, 1},               // not a number
-        {-inf, 1, -1, 1},              // infinite
+        {1, -1, -1, 1},                  // reversed
+        {0, 0, -1, 1},                   // empty
+        {-1, 1, nan, 1},                 // not a number
+        {-inf, 1, -1, 1},                // infinite
         {-2e18f, 2e18f, -2e18f, 2e18f},  // squares of such samples overflow
     };
     for (const ViewWindow& v : broken)
@@ -172,13 +159,11 @@ TEST(ZentrillZoomDepth, RejectsBrokenBounds)
     EXPECT_TRUE(viewResolvable({-1e18f, 1e18f, -1e18f, 1e18f}, 512, 512));
 }
 
-TEST(ZentrillZoomDepth, ResolvableViewWidensOnlyWhenNeeded)
-{
+TEST(ZentrillZoomDepth, ResolvableViewWidensOnlyWhenNeeded) {
     EXPECT_EQ(resolvableView(juliaHomeView, 800, 400), juliaHomeView);
 
     ViewWindow deep = juliaHomeView;
-    while (viewResolvable(zoomedIn(deep, 0.5f, 0.25f), 512, 512))
-        deep = zoomedIn(deep, 0.5f, 0.25f);
+    while (viewResolvable(zoomedIn(deep, 0.5f, 0.25f), 512, 512)) deep = zoomedIn(deep, 0.5f, 0.25f);
     EXPECT_EQ(resolvableView(deep, 512, 512), deep);
 
     const ViewWindow fitted = resolvableView(deep, 2048, 1536);

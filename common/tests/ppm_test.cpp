@@ -46,6 +46,26 @@ protected:
         return path.string();
     }
 
+    // The free form on `path` with its outputs preset, capturing what it prints.
+    struct Read {
+        bool ok = false;
+        std::string out;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        std::unique_ptr<unsigned char[]> owned;  // set when the reader allocated
+    };
+    static Read read(const std::string& path, unsigned char* pixels = nullptr, int width = 0, int height = 0) {
+        Read r;
+        r.pixels = pixels;
+        r.width = width;
+        r.height = height;
+        testing::internal::CaptureStdout();
+        r.ok = readPPM(path.c_str(), r.pixels, r.width, r.height);
+        r.out = testing::internal::GetCapturedStdout();
+        if (r.pixels != pixels) r.owned.reset(r.pixels);
+        return r;
+    }
+
     fs::path dir_;
 };
 
@@ -54,6 +74,7 @@ struct GoodCase {
     Bytes header;
     int width, height;
     Bytes raster;
+    Bytes trailing = {};  // bytes after the raster, which the reader must not take
 };
 
 TEST_F(PpmFiles, WellFormedHeadersReadTheWholeRaster) {
@@ -69,27 +90,18 @@ TEST_F(PpmFiles, WellFormedHeadersReadTheWholeRaster) {
         {"raster_starts_with_carriage_return", bytesOf("P6\n2 1\n255\n"), 2, 1, Bytes{0x0D} + raster(5)},
         {"first_line_not_examined", bytesOf("P3 whatever it says\n2 1\n255\n"), 2, 1, raster(6)},
         {"one_by_one", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3)},
-        {"trailing_bytes_ignored", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3)},
+        {"trailing_bytes_ignored", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3), raster(10, 99)},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes content = c.header + c.raster;
-        if (std::string(c.name) == "trailing_bytes_ignored") content = content + raster(10, 99);
-        const std::string path = write(c.name, content);
+        const Read r = read(write(c.name, c.header + c.raster + c.trailing));
 
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        testing::internal::CaptureStdout();
-        const bool ok = readPPM(path.c_str(), pixels, width, height);
-        const std::string out = testing::internal::GetCapturedStdout();
-        std::unique_ptr<unsigned char[]> owned(pixels);
-
-        ASSERT_TRUE(ok);
-        EXPECT_EQ(out, "");
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
-        ASSERT_NE(pixels, nullptr);
-        EXPECT_EQ(Bytes(pixels, pixels + c.raster.size()), c.raster);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        ASSERT_NE(r.pixels, nullptr);
+        EXPECT_EQ(Bytes(r.pixels, r.pixels + c.raster.size()), c.raster);
     }
 }
 
@@ -97,13 +109,14 @@ struct BadCase {
     const char* name;
     std::string content;
     const char* reason;
+    bool endsHere = false;  // no raster bytes after the content: the file must end where the case says
 };
 
 TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
     const std::vector<BadCase> cases = {
-        {"empty_file", "", "the file ends inside the first line"},
-        {"no_line_feed", "P6 4 2 255", "the file ends inside the first line"},
-        {"open_comment", "P6\n# never ends", "the file ends inside a comment line"},
+        {"empty_file", "", "the file ends inside the first line", true},
+        {"no_line_feed", "P6 4 2 255", "the file ends inside the first line", true},
+        {"open_comment", "P6\n# never ends", "the file ends inside a comment line", true},
         {"nothing_after_first_line", "P6\n", "the width is missing"},
         {"width_not_a_number", "P6\nabc 2 255\n", "the width is missing"},
         {"width_runs_into_letters", "P6\n4x2 255\n", "the width is missing"},
@@ -121,37 +134,27 @@ TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = write(c.name, bytesOf(c.content) + raster(24));
-        if (std::string(c.name) == "empty_file" || std::string(c.name) == "no_line_feed" ||
-            std::string(c.name) == "open_comment")
-            write(c.name, bytesOf(c.content));  // the file must end where the case says
-
+        const std::string path = write(c.name, bytesOf(c.content) + (c.endsHere ? Bytes{} : raster(24)));
         unsigned char sentinel[1] = {0};
-        unsigned char* pixels = sentinel;
-        int width = -7, height = -9;
-        testing::internal::CaptureStdout();
-        const bool ok = readPPM(path.c_str(), pixels, width, height);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const Read r = read(path, sentinel, -7, -9);
 
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(pixels, sentinel);
-        EXPECT_EQ(width, -7);
-        EXPECT_EQ(height, -9);
-        EXPECT_EQ(out, "Bad PPM header in " + path + ": " + c.reason + ".\n");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.pixels, sentinel);
+        EXPECT_EQ(r.width, -7);
+        EXPECT_EQ(r.height, -9);
+        EXPECT_EQ(r.out, "Bad PPM header in " + path + ": " + c.reason + ".\n");
     }
 }
 
 TEST_F(PpmFiles, MissingFileLeavesTheOutputs) {
     const std::string path = (dir_ / "no_such.ppm").string();
     unsigned char sentinel[1] = {0};
-    unsigned char* pixels = sentinel;
-    int width = -7, height = -9;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(readPPM(path.c_str(), pixels, width, height));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open " + path + "!\n");
-    EXPECT_EQ(pixels, sentinel);
-    EXPECT_EQ(width, -7);
-    EXPECT_EQ(height, -9);
+    const Read r = read(path, sentinel, -7, -9);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "Unable to open " + path + "!\n");
+    EXPECT_EQ(r.pixels, sentinel);
+    EXPECT_EQ(r.width, -7);
+    EXPECT_EQ(r.height, -9);
 }
 
 TEST_F(PpmFiles, ShortRasterIsZeroFilledReportedAndStillRead) {
@@ -168,20 +171,15 @@ TEST_F(PpmFiles, ShortRasterIsZeroFilledReportedAndStillRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write(c.name, c.content);
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        testing::internal::CaptureStdout();
-        const bool ok = readPPM(path.c_str(), pixels, width, height);
-        const std::string out = testing::internal::GetCapturedStdout();
-        std::unique_ptr<unsigned char[]> owned(pixels);
+        const Read r = read(path);
 
-        ASSERT_TRUE(ok);
-        EXPECT_EQ(width, 2);
-        EXPECT_EQ(height, 2);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.width, 2);
+        EXPECT_EQ(r.height, 2);
         Bytes want = raster(static_cast<int>(c.present));
         want.resize(12, 0);
-        EXPECT_EQ(Bytes(pixels, pixels + 12), want);
-        EXPECT_EQ(out, "Short PPM raster in " + path + ": " + std::to_string(c.present) +
+        EXPECT_EQ(Bytes(r.pixels, r.pixels + 12), want);
+        EXPECT_EQ(r.out, "Short PPM raster in " + path + ": " + std::to_string(c.present) +
                            " of 12 bytes, the rest is black.\n");
     }
 }

@@ -37,16 +37,17 @@ Bytes raster(int n, int first = 1) {
 class PpmFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ppm_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("ppm_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string write(const std::string& name, const Bytes& content) {
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                    static_cast<std::streamsize>(content.size()));
         return path.string();
     }
 
@@ -217,7 +218,7 @@ TEST_F(PpmFiles, ShortRasterIsZeroFilledReportedAndStillRead) {
         want.resize(12, 0);
         EXPECT_EQ(Bytes(r.pixels, r.pixels + 12), want);
         EXPECT_EQ(r.out, "Short PPM raster in " + path + ": " + std::to_string(c.present) +
-                             " of 12 bytes, the rest is black.\n");
+                           " of 12 bytes, the rest is black.\n");
     }
 }
 

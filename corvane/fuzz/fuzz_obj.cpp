@@ -1,6 +1,7 @@
 // libFuzzer target for the OBJ reader: the input is the whole file. Checks the
 // invariants the drawing relies on, then draws into a sink that checks every
 // value it is handed.
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +34,11 @@ struct CheckingSink {
     }
 };
 
+// Unit within a few units in the last place, whatever the size of the vector
+// the normal came from.
 bool unitOrZero(const Point3& n) {
     if (n == Point3{}) return true;
-    return std::fabs(std::hypot(n.x, n.y, n.z) - 1.0) < 1e-9;
+    return std::fabs(std::hypot(n.x, n.y, n.z) - 1.0) <= 4 * DBL_EPSILON;
 }
 
 }  // namespace

@@ -246,6 +246,12 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.mesh.faces[3].normal, (Point3{0, -1, 0}));
          EXPECT_EQ(p.mesh.faces[4].normal, (Point3{}));
      }},
+    // A fuzzer's input: its box is wider than float, the scale is not.
+    {"box_beyond_float_still_scaled", "v\n\nv e-4 1e39-1 1",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.boundsMax, (Point3{0, 1e39, 1}));
+         EXPECT_EQ(meshScale(p.mesh.boundsMin, p.mesh.boundsMax), static_cast<float>(2 / 1e39));
+     }},
     {"bounds_over_all_positions", "v 1 -2 3\nv -4 5 0.5\nv 0 0 9\n",
      [](const Parsed& p) {
          EXPECT_EQ(p.mesh.boundsMin, (Point3{-4, -2, 0.5}));

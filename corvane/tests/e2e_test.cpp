@@ -195,6 +195,21 @@ TEST(CorvaneE2E, MissingTextureIsReportedAndTheProgramCarriesOn) {
     expectNoGLErrors(c);
 }
 
+// A texture file that never ends a line (here /dev/zero) is refused at once
+// and the program goes on as without a texture.
+TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
+    DataDir dir({"sphere.obj"});
+    fs::create_symlink("/dev/zero", dir.path / "bricks.ppm");
+    Corvane c(dir.path.string());
+    ASSERT_FALSE(c.id.empty()) << "no window: the texture is still being read";
+    EXPECT_TRUE(c.app.waitOut("Bad PPM header in bricks.ppm: the first line is longer than 4096 bytes.\n"));
+    // Scene 1: the quad over the background.
+    const Picture scene = c.frameWithBackground(kHardwareBackground);
+    EXPECT_NE(scene.at(200, 300), kHardwareBackground) << "quad interior";
+    EXPECT_TRUE(c.app.running());
+    expectNoGLErrors(c);
+}
+
 // What a person compares: the software path with every stage off must give
 // the hardware picture, but for the tint of the background.
 struct MatchCase {

@@ -223,6 +223,16 @@ TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
     EXPECT_TRUE(app->running());
 }
 
+// A path that never ends a line (here /dev/zero) is refused at once, like a
+// missing one.
+TEST_F(KelvaraE2E, EndlessImageFileIsReportedAndTheOthersShow) {
+    start({solid("green.ppm", green), "/dev/zero", solid("yellow.ppm", yellow)});
+    EXPECT_TRUE(app->waitOut("Bad PPM header in /dev/zero: the first line is longer than 4096 bytes.\n"));
+    expectViewer({at(10, 10, green), at(30, 30, green), at(50, 50, yellow), at(100, 100, yellow), at(80, 20, black)},
+                 "shown");
+    EXPECT_TRUE(app->running());
+}
+
 // Rows of 15 bytes are not word aligned; each of the 15 pixels must land in
 // its own place. The 5 x 3 image is the second, at (20, 20).
 TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {

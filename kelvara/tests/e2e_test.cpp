@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -223,6 +224,28 @@ TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
     EXPECT_TRUE(app->running());
 }
 
+// Wider than GL's largest texture (16384 in Mesa's software GL): drawn from a
+// halved copy over its full world width, bands of 100 pixels where they
+// belong, and one line says which copy.
+TEST_F(KelvaraE2E, ImageWiderThanLargestTextureShowsItsPicture) {
+    const std::string path = image("wide.ppm", 40000, 32, [](int x, int) { return (x / 100) % 2 == 0 ? green : blue; });
+    start({path});
+    expectViewer({at(50, 16, green), at(150, 16, blue), at(250, 16, green), at(350, 16, blue), at(450, 16, green),
+                  at(50, 40, black)},
+                 "wide");
+    ASSERT_TRUE(app->waitOut(" copy.\n"));
+    std::smatch m;
+    const std::string out = app->out();
+    ASSERT_TRUE(std::regex_match(out, m,
+                                 std::regex("Image (.*) is 40000 x 32, larger than this GL's largest texture "
+                                            "\\(([0-9]+)\\); drawn from a ([0-9]+) x 32 copy\\.\n")))
+        << out;
+    EXPECT_EQ(m[1].str(), path);
+    int width = 40000;
+    while (width > std::stoi(m[2])) width = (width + 1) / 2;
+    EXPECT_EQ(std::stoi(m[3]), width);
+}
+
 // Rows of 15 bytes are not word aligned; each of the 15 pixels must land in
 // its own place. The 5 x 3 image is the second, at (20, 20).
 TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {
@@ -330,6 +353,23 @@ TEST_F(KelvaraE2E, QuickStepClicksAreAllCounted) {
     expectViewer({at(2, 10, black), at(6, 10, green), at(68, 10, green), at(70, 10, black)}, "stepped_5");
     clickQuickly(minusX, TranslateX, 2);
     expectViewer({at(2, 10, black), at(4, 10, green), at(66, 10, green), at(68, 10, black)}, "stepped_back_2");
+}
+
+// Keys typed faster than the panel draws all reach the field, in order: these
+// 50 leave "50" only when every one counts. One quick click on "+" then steps
+// once. Each image edge is checked to the pixel.
+TEST_F(KelvaraE2E, FiftyFastKeysAllReachTheFieldAndOneClickStepsOnce) {
+    start({solid("green.ppm", green)});
+    expectViewer({at(0, 10, green)}, "start");
+    std::string keys = "5";
+    for (int i = 0; i < 24; ++i) keys += " 9 BackSpace";
+    keys += " 0";
+    app->xdotool("mousemove --window " + panel + " " + std::to_string(fieldX) + " " + std::to_string(rowY(TranslateX)) +
+                 " click 1 sleep 0.1 key ctrl+a");
+    app->xdotool("key --delay 0 " + keys);
+    expectViewer({at(49, 10, black), at(50, 10, green), at(113, 10, green), at(114, 10, black)}, "typed_50");
+    clickQuickly(plusX, TranslateX, 1);
+    expectViewer({at(50, 10, black), at(51, 10, green), at(114, 10, green), at(115, 10, black)}, "stepped_to_51");
 }
 
 // Scale cannot reach zero or below: twenty steps down from 1 stop at 0.1.

@@ -172,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"letter_cases_are_one_key", {key('a', true), key('A', false)}, {1, 1}},
                     StepCase{"ctrl_letter_is_the_letter", {key(1, true, ctrl), key('a', false, ctrl)}, {1, 1}},
                     StepCase{"characters_share_a_step", {text('1'), text('2'), text('3')}, {3}},
-                    // A key before characters acts first (Ctrl+A, then the new value);
-                    // a key after characters acts after them.
-                    StepCase{"key_then_characters", {key(1, true, ctrl), text('4'), text('2')}, {1, 2}},
+                    // A key before characters acts first (BackSpace, then the new
+                    // digits); a key after characters acts after them.
+                    StepCase{"key_then_characters", {key(backSpace, true), text('4'), text('2')}, {1, 2}},
                     StepCase{"characters_then_key", {text('4'), text('2'), key(backSpace, true)}, {2, 1}},
                     StepCase{
                         "modifiers_change", {key('x', true, 0), key('y', true, ctrl), key('z', true, ctrl)}, {1, 2}},

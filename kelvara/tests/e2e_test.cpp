@@ -356,17 +356,25 @@ TEST_F(KelvaraE2E, QuickStepClicksAreAllCounted) {
 }
 
 // Keys typed faster than the panel draws all reach the field, in order: these
-// 50 leave "50" only when every one counts. One quick click on "+" then steps
+// 50 leave "50" only when every one counts. As in fast typing, each key goes
+// down before the one before it comes up. One quick click on "+" then steps
 // once. Each image edge is checked to the pixel.
 TEST_F(KelvaraE2E, FiftyFastKeysAllReachTheFieldAndOneClickStepsOnce) {
     start({solid("green.ppm", green)});
     expectViewer({at(0, 10, green)}, "start");
-    std::string keys = "5";
-    for (int i = 0; i < 24; ++i) keys += " 9 BackSpace";
-    keys += " 0";
+    std::vector<std::string> keys = {"5"};
+    for (int i = 0; i < 24; ++i) {
+        keys.push_back("9");
+        keys.push_back("BackSpace");
+    }
+    keys.push_back("0");
+    std::string typing = "keydown --delay 0 " + keys[0];
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        typing += " keydown --delay 0 " + keys[i] + " keyup --delay 0 " + keys[i - 1];
+    typing += " keyup --delay 0 " + keys.back();
     app->xdotool("mousemove --window " + panel + " " + std::to_string(fieldX) + " " + std::to_string(rowY(TranslateX)) +
                  " click 1 sleep 0.1 key ctrl+a");
-    app->xdotool("key --delay 0 " + keys);
+    app->xdotool(typing);
     expectViewer({at(49, 10, black), at(50, 10, green), at(113, 10, green), at(114, 10, black)}, "typed_50");
     clickQuickly(plusX, TranslateX, 1);
     expectViewer({at(50, 10, black), at(51, 10, green), at(114, 10, green), at(115, 10, black)}, "stepped_to_51");

@@ -69,15 +69,22 @@ int drawUntilIdle(FrameScheduler& s, ImGuiReading& imgui) {
 }
 
 // "5", then "9" and BackSpace 24 times, then "0": 50 keys that leave "50" only
-// when each is seen, in order.
+// when each is seen, in order. Typed fast, each key goes down before the one
+// before it comes up.
 TEST(KelvaraFrameScheduler, FiftyTypedKeysDrawOneFramePlusSettleFrames) {
-    FrameScheduler s;
-    typeKey(s, '5');
+    std::vector<unsigned char> keys = {'5'};
     for (int i = 0; i < 24; ++i) {
-        typeKey(s, '9');
-        typeKey(s, backSpace);
+        keys.push_back('9');
+        keys.push_back(backSpace);
     }
-    typeKey(s, '0');
+    keys.push_back('0');
+    FrameScheduler s;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        queueInput(s, keyChanged(keys[i], true, 0));
+        if (keys[i] >= 32) queueInput(s, textTyped(keys[i], 0));
+        if (i > 0) queueInput(s, keyChanged(keys[i - 1], false, 0));
+    }
+    queueInput(s, keyChanged(keys.back(), false, 0));
 
     ImGuiReading imgui;
     const auto steps = takeFrameSteps(s);

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -234,16 +234,15 @@ TEST_F(KelvaraE2E, ImageWiderThanLargestTextureShowsItsPicture) {
                   at(50, 40, black)},
                  "wide");
     ASSERT_TRUE(app->waitOut(" copy.\n"));
-    std::smatch m;
+    // The largest texture is the GL's own; the rest of the line follows from it.
     const std::string out = app->out();
-    ASSERT_TRUE(std::regex_match(out, m,
-                                 std::regex("Image (.*) is 40000 x 32, larger than this GL's largest texture "
-                                            "\\(([0-9]+)\\); drawn from a ([0-9]+) x 32 copy\\.\n")))
-        << out;
-    EXPECT_EQ(m[1].str(), path);
+    const std::string head = "Image " + path + " is 40000 x 32, larger than this GL's largest texture (";
+    ASSERT_EQ(out.rfind(head, 0), 0u) << out;
+    const int maxSide = std::atoi(out.c_str() + head.size());
+    ASSERT_TRUE(maxSide > 0 && maxSide < 40000) << out;
     int width = 40000;
-    while (width > std::stoi(m[2])) width = (width + 1) / 2;
-    EXPECT_EQ(std::stoi(m[3]), width);
+    while (width > maxSide) width = (width + 1) / 2;
+    EXPECT_EQ(out, head + std::to_string(maxSide) + "); drawn from a " + std::to_string(width) + " x 32 copy.\n");
 }
 
 // Rows of 15 bytes are not word aligned; each of the 15 pixels must land in

@@ -48,10 +48,17 @@ void Image::createTexture() {
     if (pixels && !fitsWithin(width, height, maxSide)) {
         halved = fitWithin(pixels, width, height, 3, maxSide);
         upload = halved.pixels.data();
-        w = halved.width;
+        w = halved.width;  // 0 x 0 when memory ran out: an empty texture
         h = halved.height;
-        std::printf("Image %s is %d x %d, larger than this GL's largest texture (%d); drawn from a %d x %d copy.\n",
-                    path.c_str(), width, height, maxSide, w, h);
+        if (halved.pixels.empty()) {
+            std::printf(
+                "Image %s is %d x %d, larger than this GL's largest texture (%d), and there is not enough "
+                "memory to halve it; it is not drawn.\n",
+                path.c_str(), width, height, maxSide);
+        } else {
+            std::printf("Image %s is %d x %d, larger than this GL's largest texture (%d); drawn from a %d x %d copy.\n",
+                        path.c_str(), width, height, maxSide, w, h);
+        }
     }
     glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, upload);
     // A failed upload leaves a texture without a picture, which GL would draw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 
 bool fitsWithin(int width, int height, int maxSide) { return width <= maxSide && height <= maxSide; }
 
@@ -43,18 +44,24 @@ PixelCopy halve(const unsigned char* pixels, int width, int height, int channels
 
 PixelCopy fitWithin(const unsigned char* pixels, int width, int height, int channels, int maxSide) {
     maxSide = std::max(maxSide, 1);  // halving stops at 1 pixel
-    PixelCopy copy;
-    if (!pixels || width <= 0 || height <= 0) return copy;
-    if (fitsWithin(width, height, maxSide)) {
-        copy.width = width;
-        copy.height = height;
-        copy.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                                static_cast<std::size_t>(channels));
+    if (!pixels || width <= 0 || height <= 0) return {};
+    // The image itself may take most of the memory there is: a copy that
+    // cannot be made is an empty one, for the caller to report.
+    try {
+        PixelCopy copy;
+        if (fitsWithin(width, height, maxSide)) {
+            copy.width = width;
+            copy.height = height;
+            copy.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                                    static_cast<std::size_t>(channels));
+            return copy;
+        }
+        copy = halve(pixels, width, height, channels, width > maxSide, height > maxSide);
+        while (!fitsWithin(copy.width, copy.height, maxSide))
+            copy = halve(copy.pixels.data(), copy.width, copy.height, channels, copy.width > maxSide,
+                         copy.height > maxSide);
         return copy;
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    copy = halve(pixels, width, height, channels, width > maxSide, height > maxSide);
-    while (!fitsWithin(copy.width, copy.height, maxSide))
-        copy =
-            halve(copy.pixels.data(), copy.width, copy.height, channels, copy.width > maxSide, copy.height > maxSide);
-    return copy;
 }

@@ -26,6 +26,6 @@ bool fitsWithin(int width, int height, int maxSide);
 PixelCopy halve(const unsigned char* pixels, int width, int height, int channels, bool alongX, bool alongY);
 
 // Halves until neither side is longer than maxSide (taken as at least 1).
-// Always returns a copy: the image itself when it already fits, 0 x 0 when
-// there are no pixels.
+// Always returns a copy: the image itself when it already fits; 0 x 0 when
+// there are no pixels or not enough memory for the copy.
 PixelCopy fitWithin(const unsigned char* pixels, int width, int height, int channels, int maxSide);

@@ -10,6 +10,7 @@ bool Image::readPPM(const char* path) {
     unsigned char* fresh = nullptr;
     int w = 0;
     int h = 0;
+    this->path = path;
     const bool ok = readPPMFile(path, fresh, w, h) == PpmStatus::Ok;
     delete[] pixels;
     pixels = ok ? fresh : nullptr;

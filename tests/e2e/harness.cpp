@@ -121,14 +121,17 @@ std::string run(const std::string& command, int* exitStatus) {
 
 std::string faultLines(const std::string& output) {
     static const char* const marks[] = {"OpenGL ERROR", "Sanitizer", "runtime error"};
+    // A fault repeated every frame would bury the report; the first lines say it.
+    constexpr int shown = 20;
     std::istringstream lines(output);
     std::string found;
-    for (std::string line; std::getline(lines, line);)
-        for (const char* mark : marks)
-            if (line.find(mark) != std::string::npos) {
-                found += line + "\n";
-                break;
-            }
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const bool fault =
+            std::any_of(std::begin(marks), std::end(marks), [&](const char* m) { return line.find(m) != std::string::npos; });
+        if (fault && ++count <= shown) found += line + "\n";
+    }
+    if (count > shown) found += "... and " + std::to_string(count - shown) + " more\n";
     return found;
 }
 

@@ -125,7 +125,8 @@ private:
 std::string run(const std::string& command, int* exitStatus = nullptr);
 
 // The lines of a program's output that report a fault: GL errors and the
-// sanitizers' reports. Empty when there is none.
+// sanitizers' reports, the first 20 of them and then how many more. Empty
+// when there is none.
 std::string faultLines(const std::string& output);
 
 // A seeded stream of choices for random input runs. The stream depends only on

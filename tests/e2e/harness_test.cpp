@@ -93,6 +93,14 @@ TEST(Harness, FaultLinesPickGLErrorsAndSanitizerReports) {
               "Camera2D.cpp:40:7: runtime error: division by zero\n"
               "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior\n");
     EXPECT_EQ(e2e::faultLines("Zoom limit: a wider view would overflow single precision.\n"), "");
+
+    std::string flood, first20;
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "OpenGL ERROR: invalid value: frame " + std::to_string(i) + "\n";
+        flood += line + "numRasterized = 0\n";
+        if (i < 20) first20 += line;
+    }
+    EXPECT_EQ(e2e::faultLines(flood), first20 + "... and 10 more\n");
 }
 
 // The stream of a seed is the same on every library: mt19937's output is

@@ -120,13 +120,18 @@ TEST(CorvaneRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     ASSERT_FALSE(run.id.empty()) << app.err();
     const std::string logPath = e2e::artifactDir() + "/corvane_random_inputs.txt";
 
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     for (int i = 0; i < streamLength && app.running(); ++i) run.next();
+    const auto sent = Clock::now();
     const double idleCpu = app.cpuWhileIdle();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double sending = std::chrono::duration<double>(sent - start).count();
+    const double settling = std::chrono::duration<double>(Clock::now() - sent).count();
     std::ofstream(logPath) << run.log.str();
-    RecordProperty("stream_seconds", std::to_string(seconds));
-    std::cout << streamLength << " inputs and settling took " << seconds << " s; inputs in " << logPath << std::endl;
+    RecordProperty("sending_seconds", std::to_string(sending));
+    RecordProperty("settling_seconds", std::to_string(settling));
+    std::cout << "sending the inputs took " << sending << " s, settling after them " << settling
+              << " s (idle checked in the last second); inputs in " << logPath << std::endl;
 
     ASSERT_TRUE(app.running()) << "ended after the inputs in " << logPath << "\n" << app.err();
     EXPECT_EQ(e2e::faultLines(app.err()), "") << "inputs in " << logPath;
@@ -138,6 +143,7 @@ TEST(CorvaneRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     app.resize(run.id, 512, 512);
     app.key(run.id, "F1");
     const e2e::Picture picture = app.captureStable(run.id);
+    e2e::savePng(picture, e2e::artifactDir() + "/corvane_random_after.png");
     EXPECT_EQ(picture.width, 512);
     EXPECT_FALSE(picture.uniform()) << "the window shows one colour only";
     EXPECT_EQ(e2e::faultLines(app.err()), "");

@@ -161,12 +161,7 @@ struct Stream {
         const bool plus = dice.chance(50);
         const std::string modifier = dice.chance(25) ? "ctrl" : "";
         log << (plus ? "+" : "-") << " of " << fieldNames[row] << " " << times << " times " << modifier << "\n";
-        std::string cmd = "mousemove --window " + panel + " " + std::to_string(plus ? plusX : minusX) + " " +
-                          std::to_string(rowY(row)) + " ";
-        if (!modifier.empty()) cmd += "keydown " + modifier + " ";
-        cmd += "click --repeat " + std::to_string(times) + " --delay 1 1";
-        if (!modifier.empty()) cmd += " keyup " + modifier;
-        app.xdotool(cmd);
+        app.click(panel, plus ? plusX : minusX, rowY(row), 1, modifier, times);
     }
     void gripDrag() {
         panelWhole();

@@ -366,11 +366,12 @@ void App::type(const std::string& text) {
     if (!text.empty()) xdotool("type --delay 2 -- " + quote(text));
 }
 
-void App::click(const std::string& windowId, int x, int y, int button, const std::string& modifier) {
+void App::click(const std::string& windowId, int x, int y, int button, const std::string& modifier, int times) {
     std::ostringstream cmd;
     cmd << "mousemove --window " << windowId << " " << x << " " << y << " ";
     if (!modifier.empty()) cmd << "keydown " << modifier << " ";
-    cmd << "click " << button;
+    if (times > 1) cmd << "click --repeat " << times << " --delay 1 " << button;
+    else cmd << "click " << button;
     if (!modifier.empty()) cmd << " keyup " << modifier;
     xdotool(cmd.str());
 }

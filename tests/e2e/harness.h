@@ -78,8 +78,10 @@ public:
     // clicked just before keeps the focus.
     void type(const std::string& text);
     // Clicks button (1 left, 2 middle, 3 right, 4 and 5 the wheel) at window
-    // pixel (x, y), with modifier ("shift", "ctrl" or "") held.
-    void click(const std::string& windowId, int x, int y, int button = 1, const std::string& modifier = "");
+    // pixel (x, y), with modifier ("shift", "ctrl" or "") held; `times` clicks
+    // come a millisecond apart, quicker than a program may read them.
+    void click(const std::string& windowId, int x, int y, int button = 1, const std::string& modifier = "",
+               int times = 1);
     // Presses button at (x0, y0) with modifier ("shift", "ctrl" or "") held,
     // moves in `steps` steps to (x1, y1), releases there, then the modifier.
     void drag(const std::string& windowId, int x0, int y0, int x1, int y1,

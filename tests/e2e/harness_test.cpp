@@ -56,6 +56,9 @@ TEST(Harness, ResizeTypingHeldKeysAndModifiedClicks) {
     app.keyUp(id, "b");
     EXPECT_TRUE(app.waitOut("keyup b")) << app.out();
 
+    app.click(id, 9, 9, 2, "", 3);
+    EXPECT_TRUE(app.waitOut("mouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\n")) << app.out();
+
     app.type("x-1");
     EXPECT_TRUE(app.waitOut("key x\nkeyup x\nkey -\nkeyup -\nkey 1\nkeyup 1\n")) << app.out();
     EXPECT_TRUE(app.capture(id).width == 64 && !app.capture(id).uniform()) << "back to its red and blue halves";

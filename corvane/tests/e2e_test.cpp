@@ -260,9 +260,7 @@ TEST(CorvaneE2E, WindowsUnder200PixelsDrawWithoutGLErrors) {
     const Picture normal = c.frameWithBackground(kHardwareBackground);
     // Scene 4 prints a count every frame, so each key's frame can be waited for.
     c.keys({"F4", "l"});
-    const struct {
-        int width, height;
-    } sizes[] = {{150, 120}, {1, 1}, {512, 150}, {199, 512}};
+    const struct { int width, height; } sizes[] = {{150, 120}, {1, 1}, {512, 150}, {199, 512}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         c.app.resize(c.id, size.width, size.height);

@@ -27,12 +27,12 @@ constexpr std::uint32_t defaultSeed = 1337;
 // resizes a few times that, and the run must stay well under a minute.
 constexpr int streamLength = 400;
 
-const std::vector<std::string> boundKeys = {"space", "1", "2", "3", "4", "B", "b", "d", "i", "l",
-                                            "m", "n", "p", "t", "w", "bracketleft", "bracketright",
-                                            "braceleft", "braceright"};
-const std::vector<std::string> unboundKeys = {"x", "q", "0", "5", "9", "Z", "comma", "Escape",
-                                              "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
-const std::vector<std::string> boundSpecialKeys = {"F1", "F2", "F3", "F4", "Left",
+const std::vector<std::string> boundKeys = {
+    "space",        "1",         "2",         "3", "4", "B", "b", "d", "i", "l", "m", "n", "p", "t", "w", "bracketleft",
+    "bracketright", "braceleft", "braceright"};
+const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
+                                              "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
+const std::vector<std::string> boundSpecialKeys = {"F1",    "F2", "F3",   "F4",      "Left",
                                                    "Right", "Up", "Down", "Page_Up", "Page_Down"};
 const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "Home", "End", "Insert", "KP_Begin"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
@@ -64,17 +64,28 @@ struct Stream {
         // The end may lie beyond the window: the pointer leaves it while held.
         const int x1 = dice.below(width + 100), y1 = dice.below(height + 100);
         const std::string& modifier = dice.pick(modifiers);
-        log << "drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in " << steps
-            << " " << modifier << "\n";
+        log << "drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in " << steps << " "
+            << modifier << "\n";
         app.drag(id, x0, y0, x1, y1, modifier, button, steps);
     }
     void resize() {
         // Often below the 200-pixel border, often 1 x 1, sometimes large.
         switch (dice.below(4)) {
-            case 0: width = height = 1; break;
-            case 1: width = dice.between(1, 8); height = dice.between(1, 8); break;
-            case 2: width = dice.between(1, 210); height = dice.between(1, 210); break;
-            default: width = dice.between(150, 640); height = dice.between(150, 560); break;
+            case 0:
+                width = height = 1;
+                break;
+            case 1:
+                width = dice.between(1, 8);
+                height = dice.between(1, 8);
+                break;
+            case 2:
+                width = dice.between(1, 210);
+                height = dice.between(1, 210);
+                break;
+            default:
+                width = dice.between(150, 640);
+                height = dice.between(150, 560);
+                break;
         }
         log << "resize " << width << " x " << height << "\n";
         app.resize(id, width, height);
@@ -91,13 +102,27 @@ struct Stream {
 
     void step(int kind) {
         switch (kind) {
-            case 0: key(dice.pick(boundKeys)); break;
-            case 1: key(dice.pick(boundSpecialKeys)); break;
-            case 2: key(dice.chance(50) ? dice.pick(unboundKeys) : dice.pick(unboundSpecialKeys)); break;
-            case 3: click(); break;
-            case 4: drag(); break;
-            case 5: resize(); break;
-            default: hold(); break;
+            case 0:
+                key(dice.pick(boundKeys));
+                break;
+            case 1:
+                key(dice.pick(boundSpecialKeys));
+                break;
+            case 2:
+                key(dice.chance(50) ? dice.pick(unboundKeys) : dice.pick(unboundSpecialKeys));
+                break;
+            case 3:
+                click();
+                break;
+            case 4:
+                drag();
+                break;
+            case 5:
+                resize();
+                break;
+            default:
+                hold();
+                break;
         }
     }
     void next() {

@@ -38,17 +38,34 @@ int rowY(int row) { return 17 + 23 * row; }
 constexpr int fieldX = 150, minusX = 243, plusX = 266, gripX = 295;
 
 // What a user may type into a field, the hostile values first.
-const std::vector<std::string> oddValues = {
-    "1e39", "-1e39", "nan", "inf", "-inf", "-0", "abc", "", std::string(60, '9'), "-" + std::string(45, '1'),
-    "0." + std::string(50, '0') + "1", "1e-45", "3.4028236e38", "12abc", "-", ".", "e5", "0x1p4", " 7 ", "+-1"};
+const std::vector<std::string> oddValues = {"1e39",
+                                            "-1e39",
+                                            "nan",
+                                            "inf",
+                                            "-inf",
+                                            "-0",
+                                            "abc",
+                                            "",
+                                            std::string(60, '9'),
+                                            "-" + std::string(45, '1'),
+                                            "0." + std::string(50, '0') + "1",
+                                            "1e-45",
+                                            "3.4028236e38",
+                                            "12abc",
+                                            "-",
+                                            ".",
+                                            "e5",
+                                            "0x1p4",
+                                            " 7 ",
+                                            "+-1"};
 const std::vector<std::string> typingEnds = {"Return", "Return", "Tab", "Escape", "KP_Enter", "", "viewer"};
 
 const std::vector<std::string> viewerBoundKeys = {"1", "2", "3", "4", "5", "6", "7", "8", "r", "R"};
 const std::vector<std::string> viewerOtherKeys = {"9", "0", "x", "space", "Escape", "Return", "F1", "Left", "ctrl+r"};
-const std::vector<std::string> panelKeys = {"Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Return",
-                                            "Escape", "BackSpace", "Delete", "Home", "End", "ctrl+a", "ctrl+z",
-                                            "ctrl+y", "ctrl+x", "ctrl+c", "ctrl+v", "minus", "period", "e", "9",
-                                            "space", "F1"};
+const std::vector<std::string> panelKeys = {"Tab",    "shift+Tab", "Up",        "Down",   "Left",   "Right",
+                                            "Return", "Escape",    "BackSpace", "Delete", "Home",   "End",
+                                            "ctrl+a", "ctrl+z",    "ctrl+y",    "ctrl+x", "ctrl+c", "ctrl+v",
+                                            "minus",  "period",    "e",         "9",      "space",  "F1"};
 const std::vector<std::string> heldKeys = {"a", "shift", "ctrl", "BackSpace", "Left", "1"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 
@@ -114,16 +131,24 @@ struct Stream {
         // The end may lie beyond the window: the pointer leaves it while held.
         const int x1 = dice.below(viewerWidth + 100), y1 = dice.below(viewerHeight + 100);
         const int steps = dice.between(1, 4);
-        log << "viewer drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in "
-            << steps << " " << modifier << "\n";
+        log << "viewer drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in " << steps
+            << " " << modifier << "\n";
         app.drag(viewer, x0, y0, x1, y1, modifier, button, steps);
     }
     void viewerResize() {
         // The panel sits at x = 600; the viewer stays clear of it.
         switch (dice.below(3)) {
-            case 0: viewerWidth = viewerHeight = 1; break;
-            case 1: viewerWidth = dice.between(1, 40); viewerHeight = dice.between(1, 40); break;
-            default: viewerWidth = dice.between(100, 590); viewerHeight = dice.between(100, 600); break;
+            case 0:
+                viewerWidth = viewerHeight = 1;
+                break;
+            case 1:
+                viewerWidth = dice.between(1, 40);
+                viewerHeight = dice.between(1, 40);
+                break;
+            default:
+                viewerWidth = dice.between(100, 590);
+                viewerHeight = dice.between(100, 600);
+                break;
         }
         log << "viewer resize " << viewerWidth << " x " << viewerHeight << "\n";
         app.resize(viewer, viewerWidth, viewerHeight);
@@ -184,9 +209,15 @@ struct Stream {
     }
     void panelResize() {
         switch (dice.below(3)) {
-            case 0: resizePanel(1, 1); break;
-            case 1: resizePanel(dice.between(1, 120), dice.between(1, 60)); break;
-            default: resizePanel(dice.between(panelWidth, 900), dice.between(panelHeight, 500)); break;
+            case 0:
+                resizePanel(1, 1);
+                break;
+            case 1:
+                resizePanel(dice.between(1, 120), dice.between(1, 60));
+                break;
+            default:
+                resizePanel(dice.between(panelWidth, 900), dice.between(panelHeight, 500));
+                break;
         }
     }
     // Pressed in one window, released in the other: neither sees both.
@@ -203,17 +234,39 @@ struct Stream {
         int roll = dice.below(96), kind = 0;
         while (roll >= weights[kind]) roll -= weights[kind++];
         switch (kind) {
-            case 0: viewerKey(); break;
-            case 1: viewerClick(); break;
-            case 2: viewerDrag(); break;
-            case 3: viewerResize(); break;
-            case 4: typeValue(); break;
-            case 5: stepClicks(); break;
-            case 6: gripDrag(); break;
-            case 7: wheel(); break;
-            case 8: panelKey(); break;
-            case 9: panelResize(); break;
-            default: heldAcross(); break;
+            case 0:
+                viewerKey();
+                break;
+            case 1:
+                viewerClick();
+                break;
+            case 2:
+                viewerDrag();
+                break;
+            case 3:
+                viewerResize();
+                break;
+            case 4:
+                typeValue();
+                break;
+            case 5:
+                stepClicks();
+                break;
+            case 6:
+                gripDrag();
+                break;
+            case 7:
+                wheel();
+                break;
+            case 8:
+                panelKey();
+                break;
+            case 9:
+                panelResize();
+                break;
+            default:
+                heldAcross();
+                break;
         }
     }
 };

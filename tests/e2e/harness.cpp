@@ -127,8 +127,8 @@ std::string faultLines(const std::string& output) {
     std::string found;
     int count = 0;
     for (std::string line; std::getline(lines, line);) {
-        const bool fault =
-            std::any_of(std::begin(marks), std::end(marks), [&](const char* m) { return line.find(m) != std::string::npos; });
+        const bool fault = std::any_of(std::begin(marks), std::end(marks),
+                                       [&](const char* m) { return line.find(m) != std::string::npos; });
         if (fault && ++count <= shown) found += line + "\n";
     }
     if (count > shown) found += "... and " + std::to_string(count - shown) + " more\n";
@@ -370,8 +370,9 @@ void App::click(const std::string& windowId, int x, int y, int button, const std
     std::ostringstream cmd;
     cmd << "mousemove --window " << windowId << " " << x << " " << y << " ";
     if (!modifier.empty()) cmd << "keydown " << modifier << " ";
-    if (times > 1) cmd << "click --repeat " << times << " --delay 1 " << button;
-    else cmd << "click " << button;
+    cmd << "click ";
+    if (times > 1) cmd << "--repeat " << times << " --delay 1 ";
+    cmd << button;
     if (!modifier.empty()) cmd << " keyup " << modifier;
     xdotool(cmd.str());
 }

@@ -106,7 +106,6 @@ public:
     // (or when it was ended by a signal).
     int wait(double timeout = 15);
     bool running();
-    int pid() const { return pid_; }
     // Processor time, user and system, the program has used so far in seconds;
     // -1 once it has ended.
     double cpuSeconds() const;

@@ -57,7 +57,8 @@ TEST(Harness, ResizeTypingHeldKeysAndModifiedClicks) {
     EXPECT_TRUE(app.waitOut("keyup b")) << app.out();
 
     app.click(id, 9, 9, 2, "", 3);
-    EXPECT_TRUE(app.waitOut("mouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\n")) << app.out();
+    EXPECT_TRUE(app.waitOut("mouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\n"))
+        << app.out();
 
     app.type("x-1");
     EXPECT_TRUE(app.waitOut("key x\nkeyup x\nkey -\nkeyup -\nkey 1\nkeyup 1\n")) << app.out();

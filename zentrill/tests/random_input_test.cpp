@@ -31,7 +31,7 @@ constexpr int streamLength = 300;
 constexpr int largestSide = 128;
 
 const std::vector<std::string> boundKeys = {"r", "R", "c", "C", "space"};
-const std::vector<std::string> otherKeys = {"x", "q", "1", "Escape", "Return", "Tab",
+const std::vector<std::string> otherKeys = {"x",         "q",  "1",    "Escape",  "Return", "Tab",
                                             "BackSpace", "F1", "Left", "Page_Up", "ctrl+c", "alt+r"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 const std::vector<std::string> heldKeys = {"shift", "ctrl", "r", "space"};
@@ -62,15 +62,23 @@ struct Stream {
         const int button = dice.between(1, 3), x0 = dice.below(width), y0 = dice.below(height);
         const int x1 = dice.below(width + 100), y1 = dice.below(height + 100), steps = dice.between(1, 3);
         const std::string& modifier = dice.pick(modifiers);
-        log << "drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in " << steps
-            << " " << modifier << "\n";
+        log << "drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in " << steps << " "
+            << modifier << "\n";
         app.drag(id, x0, y0, x1, y1, modifier, button, steps);
     }
     void resize() {
         switch (dice.below(3)) {
-            case 0: width = height = 1; break;
-            case 1: width = dice.between(1, 12); height = dice.between(1, 12); break;
-            default: width = dice.between(13, largestSide); height = dice.between(13, largestSide); break;
+            case 0:
+                width = height = 1;
+                break;
+            case 1:
+                width = dice.between(1, 12);
+                height = dice.between(1, 12);
+                break;
+            default:
+                width = dice.between(13, largestSide);
+                height = dice.between(13, largestSide);
+                break;
         }
         log << "resize " << width << " x " << height << "\n";
         app.resize(id, width, height);
@@ -93,11 +101,21 @@ struct Stream {
         int roll = dice.below(100), kind = 0;
         while (roll >= weights[kind]) roll -= weights[kind++];
         switch (kind) {
-            case 0: key(); break;
-            case 1: click(); break;
-            case 2: drag(); break;
-            case 3: resize(); break;
-            default: hold(); break;
+            case 0:
+                key();
+                break;
+            case 1:
+                click();
+                break;
+            case 2:
+                drag();
+                break;
+            case 3:
+                resize();
+                break;
+            default:
+                hold();
+                break;
         }
     }
 };

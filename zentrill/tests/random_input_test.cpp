@@ -1,6 +1,6 @@
 // zentrill under a long seeded stream of what a user can give it: every key it
-// binds and some it does not, clicks of each button with Shift and Ctrl (deep
-// zooms in and far zooms out included), drags, keys held across other input,
+// binds and some it does not, clicks of each button with Shift and Ctrl, runs
+// of clicks to the zoom limits and beyond, drags, keys held across other input,
 // and window sizes down to 1 x 1 and back up. Afterwards it must still run,
 // have reported no GL error and no sanitizer finding, still draw, and idle.
 //
@@ -50,13 +50,23 @@ struct Stream {
         app.key(id, k);
     }
     void click() {
-        // Mostly the zooming buttons, in runs, so the zoom limits are reached.
+        // Mostly the zooming buttons, sometimes in runs.
         static const int buttons[] = {1, 1, 1, 3, 3, 2, 4, 5};
         const int button = buttons[dice.below(8)], times = dice.chance(30) ? dice.between(2, 8) : 1;
         const int x = dice.below(width), y = dice.below(height);
         const std::string& modifier = dice.pick(modifiers);
         log << "click " << button << " at " << x << " " << y << " " << times << " times " << modifier << "\n";
         app.click(id, x, y, button, modifier, times);
+    }
+    // Far enough in one direction to meet a zoom limit: single precision runs
+    // out of cells after at most about 130 halvings, and the widest view is
+    // reached after about 60 doublings. Clicks past a limit draw nothing.
+    void dive() {
+        const bool in = dice.chance(50);
+        const int times = in ? dice.between(60, 140) : dice.between(40, 70);
+        const int x = dice.below(width), y = dice.below(height);
+        log << "dive: " << times << " " << (in ? "left" : "right") << " clicks at " << x << " " << y << "\n";
+        app.click(id, x, y, in ? 1 : 3, "", times);
     }
     void drag() {
         const int button = dice.between(1, 3), x0 = dice.below(width), y0 = dice.below(height);
@@ -97,7 +107,7 @@ struct Stream {
     }
 
     void next() {
-        static const int weights[] = {30, 40, 10, 12, 8};
+        static const int weights[] = {30, 38, 10, 12, 7, 3};
         int roll = dice.below(100), kind = 0;
         while (roll >= weights[kind]) roll -= weights[kind++];
         switch (kind) {
@@ -113,8 +123,11 @@ struct Stream {
             case 3:
                 resize();
                 break;
-            default:
+            case 4:
                 hold();
+                break;
+            default:
+                dive();
                 break;
         }
     }

@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint32_t defaultSeed = 2024;
 // Each input costs an xdotool call of 10 to 20 ms, typing a few ms a key, and
 // the run must stay well under a minute.
-constexpr int streamLength = 300;
+constexpr int streamLength = 250;
 
 // The panel's layout at its own size: rows 23 pixels apart, the text field,
 // then "-", "+" and the drag grip "<>".

@@ -3,6 +3,7 @@
 // what a scene enables it disables again before the next frame.
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -48,7 +49,9 @@ void display() {
 
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
-    glViewport(100, 100, w - 200, h - 200);
+    // A window under 200 pixels leaves no room inside the border: an empty
+    // viewport, since GL refuses a negative one.
+    glViewport(100, 100, std::max(w - 200, 0), std::max(h - 200, 0));
 
     glClearColor(0, 0, 0, 1);
     renderer->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

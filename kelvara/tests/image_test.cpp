@@ -42,7 +42,7 @@ protected:
 
 TEST_F(KelvaraImageRead, ReadsSizeAndPixels) {
     Image image;
-    ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 5, 3, 7).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("a.ppm", 5, 3, 7).c_str()));
     EXPECT_EQ(image.width, 5);
     EXPECT_EQ(image.height, 3);
     EXPECT_EQ(bytes(image), expected(5, 3, 7));
@@ -50,10 +50,10 @@ TEST_F(KelvaraImageRead, ReadsSizeAndPixels) {
 
 TEST_F(KelvaraImageRead, MissingFileLeavesEmptyRecordAndSaysSo) {
     Image image;
-    ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 4, 4, 0).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("a.ppm", 4, 4, 0).c_str()));
     const std::string missing = (dir / "missing.ppm").string();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(image.readPPM(missing.c_str()));
+    EXPECT_FALSE(image.readFile(missing.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open " + missing + "!\n");
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(image.width, 0);
@@ -67,7 +67,7 @@ TEST_F(KelvaraImageRead, MalformedHeaderLeavesEmptyRecord) {
     std::fclose(f);
     Image image;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(image.readPPM(path.c_str()));
+    EXPECT_FALSE(image.readFile(path.c_str()));
     EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(image.width, 0);
@@ -78,8 +78,8 @@ TEST_F(KelvaraImageRead, MalformedHeaderLeavesEmptyRecord) {
 // written into its old array.
 TEST_F(KelvaraImageRead, RereadIntoRecordHoldingSmallerImage) {
     Image image;
-    ASSERT_TRUE(image.readPPM(writePpm("small.ppm", 2, 1, 0).c_str()));
-    ASSERT_TRUE(image.readPPM(writePpm("large.ppm", 40, 30, 3).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("small.ppm", 2, 1, 0).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("large.ppm", 40, 30, 3).c_str()));
     EXPECT_EQ(image.width, 40);
     EXPECT_EQ(image.height, 30);
     EXPECT_EQ(bytes(image), expected(40, 30, 3));

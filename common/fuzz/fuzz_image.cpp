@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Every refused input prints its one-line message; keep the log readable.

@@ -68,6 +68,9 @@ bool anyTranslucent(const unsigned char* rgba, std::size_t pixels) {
     return false;
 }
 
+// c * a / 255, rounded to the nearest.
+unsigned char scaled(unsigned c, unsigned a) { return static_cast<unsigned char>((c * a + 127) / 255); }
+
 // Hands a decoded array to the caller. RGBA stays RGBA only when alpha is kept
 // and matters; otherwise it becomes RGB composed over black (for an opaque
 // image that is the colour unchanged).
@@ -80,14 +83,14 @@ ImageStatus deliver(const char* name, unsigned char* decoded, int width, int hei
             delete[] decoded;
             return ImageStatus::OutOfMemory;
         }
-        for (std::size_t i = 0; i < pixels; ++i) {
-            const unsigned a = decoded[4 * i + 3];
-            for (int c = 0; c < 3; ++c)
-                rgb[3 * i + c] = static_cast<unsigned char>((decoded[4 * i + c] * a + 127) / 255);
-        }
+        for (std::size_t i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c) rgb[3 * i + c] = scaled(decoded[4 * i + c], decoded[4 * i + 3]);
         delete[] decoded;
         decoded = rgb;
         channels = 3;
+    } else if (channels == 4 && alpha == AlphaMode::Premultiply) {
+        for (std::size_t i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c) decoded[4 * i + c] = scaled(decoded[4 * i + c], decoded[4 * i + 3]);
     }
     delete[] image.pixels;
     image.pixels = decoded;
@@ -116,7 +119,7 @@ ImageStatus readPpm(std::FILE* file, const char* name, int maxBytes, ImageData& 
         default:
             return ImageStatus::Broken;
     }
-    return deliver(name, pixels, width, height, 3, AlphaMode::Keep, image);
+    return deliver(name, pixels, width, height, 3, AlphaMode::Straight, image);
 }
 
 ImageStatus decodePng(const unsigned char* bytes, std::size_t size, const char* name, AlphaMode alpha, int maxBytes,
@@ -190,7 +193,7 @@ ImageStatus decodeJpeg(const unsigned char* bytes, std::size_t size, const char*
         delete[] decoded;
         return broken();
     }
-    return deliver(name, decoded, width, height, 3, AlphaMode::Keep, image);
+    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, image);
 }
 
 void reportUnknown(const char* name) {

@@ -2,9 +2,9 @@
 //
 // The decoder is chosen by the file's first bytes, never by its name. Every
 // format ends up as 8-bit rows, top row first, tightly packed (hand them to GL
-// with an unpack alignment of 1): RGB, or RGBA with straight (not
-// premultiplied) alpha when the caller keeps alpha and the image has a pixel
-// that is not opaque. The array is made with new[] and belongs to the caller.
+// with an unpack alignment of 1): RGB, or RGBA when the caller keeps alpha and
+// the image has a pixel that is not opaque. The array is made with new[] and
+// belongs to the caller.
 //
 // Every failure prints one line on standard output that names the file, and
 // leaves the caller's image as it was. A binary PPM goes through the PPM reader
@@ -19,9 +19,13 @@ enum class ImageFormat { Unknown, Ppm, Png, Jpeg };
 // tell it apart counts, so that a cut-off file is reported by its decoder.
 ImageFormat imageFormatOf(const unsigned char* bytes, std::size_t size);
 
-// What becomes of alpha. Flatten composes every pixel over black, the colour
-// the viewer shows behind an image, and always gives RGB.
-enum class AlphaMode { Keep, Flatten };
+// What becomes of alpha. Straight keeps the colours as written beside their
+// alpha. Premultiply scales each colour by its alpha, rounded, as filtering
+// and blending need it: a transparent texel then lends its neighbours no
+// colour of its own. Flatten composes every pixel over black, the colour the
+// viewer shows behind an image, and always gives RGB: the colours of
+// Premultiply without the alpha.
+enum class AlphaMode { Straight, Premultiply, Flatten };
 
 struct ImageData {
     int width = 0;

@@ -8,7 +8,7 @@ bool Image::readFile(const char* path) {
     // Always read into a fresh array: an array the record already holds may
     // be smaller than the new image.
     ImageData fresh;
-    const bool ok = readImageFile(path, AlphaMode::Keep, fresh) == ImageStatus::Ok;
+    const bool ok = readImageFile(path, AlphaMode::Premultiply, fresh) == ImageStatus::Ok;
     delete[] pixels;
     pixels = ok ? fresh.pixels : nullptr;
     width = ok ? fresh.width : 0;

@@ -11,7 +11,7 @@ struct Image {
     int width = 0;
     int height = 0;
     unsigned char* pixels = nullptr;  // width * height * channels bytes, rows top first
-    int channels = 3;                 // 3: RGB; 4: RGBA, straight alpha, when some pixel is not opaque
+    int channels = 3;                 // 3: RGB; 4: RGBA premultiplied, when some pixel is not opaque
     unsigned int texture = 0;
     float translateX = 0.0f;
     float translateY = 0.0f;
@@ -25,9 +25,10 @@ struct Image {
     Image(const Image&) = delete;  // owns its pixels
     Image& operator=(const Image&) = delete;
 
-    // Reads a binary PPM, PNG or JPEG file into the record, keeping alpha. On
-    // failure (one line on standard output) the record is an empty 0 x 0 RGB
-    // image without pixels.
+    // Reads a binary PPM, PNG or JPEG file into the record, its alpha (if any
+    // pixel is not opaque) kept, the colours premultiplied by it. On failure
+    // (one line on standard output) the record is an empty 0 x 0 RGB image
+    // without pixels.
     bool readFile(const char* path);
     // Translation 0, rotation 0, scale 1, skew 0.
     void resetTransform();

@@ -17,7 +17,9 @@ void Image::createTexture() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     // Rows are tightly packed, whatever the width.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    // An RGBA image keeps its (premultiplied) alpha for blending in draw.
+    glTexImage2D(GL_TEXTURE_2D, 0, channels, width, height, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                 pixels);
 
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
@@ -40,6 +42,14 @@ void Image::applyTransform() const {
 
 void Image::draw() const {
     glBindTexture(GL_TEXTURE_2D, texture);
+    // Where an image is transparent, what was drawn before it shows: the
+    // colours are premultiplied, so the texel is added over the rest.
+    const bool blend = channels == 4;
+    if (blend) {
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     // t = 0 is the file's first row: it goes along the top edge.
     glBegin(GL_POLYGON);
     glTexCoord2d(0.0, 1.0);
@@ -51,6 +61,7 @@ void Image::draw() const {
     glTexCoord2d(0.0, 0.0);
     glVertex2d(0.0, height);
     glEnd();
+    if (blend) glPopAttrib();
 }
 
 void Image::drawOutline() const {

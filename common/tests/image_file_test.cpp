@@ -85,7 +85,7 @@ protected:
             return v;
         }
     };
-    static Read read(const std::string& path, AlphaMode alpha = AlphaMode::Keep) {
+    static Read read(const std::string& path, AlphaMode alpha = AlphaMode::Straight) {
         Read r;
         testing::internal::CaptureStdout();
         r.status = readImageFile(path.c_str(), alpha, r.image);
@@ -183,18 +183,26 @@ TEST_P(PngCases, GiveTheColoursWritten) {
     EXPECT_EQ(r.pixels(), c.pixels) << "got  " << show(r.pixels()) << "\nwant " << show(c.pixels);
 }
 
-// Flattened, the same files give RGB composed over black.
-TEST_P(PngCases, FlattenedAreComposedOverBlack) {
+// Premultiplied, each colour is scaled by its alpha, rounded; flattened, the
+// same colours come without alpha: composed over black.
+TEST_P(PngCases, PremultipliedAndFlattenedScaleColoursByAlpha) {
     const PngCase& c = GetParam();
-    const Read r = read(write("image.png", writePng(c.type, c.depth, 3, c.pixels, c.interlaced)), AlphaMode::Flatten);
-    ASSERT_EQ(r.status, ImageStatus::Ok) << r.out;
-    EXPECT_EQ(r.image.channels, 3);
-    std::vector<Rgba> want;
-    for (const Rgba& p : c.pixels) {
-        auto over = [&](unsigned char v) { return static_cast<unsigned char>((v * p.a + 127) / 255); };
-        want.push_back({over(p.r), over(p.g), over(p.b)});
+    const std::string path = write("image.png", writePng(c.type, c.depth, 3, c.pixels, c.interlaced));
+    bool opaque = true;
+    for (const Rgba& p : c.pixels) opaque = opaque && p.a == 255;
+    for (AlphaMode mode : {AlphaMode::Premultiply, AlphaMode::Flatten}) {
+        SCOPED_TRACE(mode == AlphaMode::Flatten ? "flatten" : "premultiply");
+        const Read r = read(path, mode);
+        ASSERT_EQ(r.status, ImageStatus::Ok) << r.out;
+        const bool withAlpha = mode == AlphaMode::Premultiply && !opaque;
+        EXPECT_EQ(r.image.channels, withAlpha ? 4 : 3);
+        std::vector<Rgba> want;
+        for (const Rgba& p : c.pixels) {
+            auto times = [&](unsigned char v) { return static_cast<unsigned char>((v * p.a + 127) / 255); };
+            want.push_back({times(p.r), times(p.g), times(p.b), withAlpha ? p.a : static_cast<unsigned char>(255)});
+        }
+        EXPECT_EQ(r.pixels(), want) << "got  " << show(r.pixels()) << "\nwant " << show(want);
     }
-    EXPECT_EQ(r.pixels(), want) << "got  " << show(r.pixels()) << "\nwant " << show(want);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTypeAndDepth, PngCases, ::testing::ValuesIn(kPngCases),
@@ -330,7 +338,7 @@ TEST_F(ImageFiles, RefusalsAreOneLineAndLeaveTheImageAlone) {
         unsigned char kept[3] = {1, 2, 3};
         ImageData image{1, 1, 3, kept};
         testing::internal::CaptureStdout();
-        const ImageStatus status = readImageFile(path.c_str(), AlphaMode::Keep, image);
+        const ImageStatus status = readImageFile(path.c_str(), AlphaMode::Straight, image);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, c.status) << out;
         EXPECT_EQ(image.pixels, kept);
@@ -403,8 +411,8 @@ TEST_F(ImageFiles, BinaryPpmReadsAsThePpmReaderReadsIt) {
 TEST_F(ImageFiles, ReadingReplacesTheImageHeld) {
     ImageData image;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(readImageFile(write("a.png", goodPng()).c_str(), AlphaMode::Keep, image), ImageStatus::Ok);
-    ASSERT_EQ(readImageFile(write("b.jpg", goodJpeg()).c_str(), AlphaMode::Keep, image), ImageStatus::Ok);
+    ASSERT_EQ(readImageFile(write("a.png", goodPng()).c_str(), AlphaMode::Straight, image), ImageStatus::Ok);
+    ASSERT_EQ(readImageFile(write("b.jpg", goodJpeg()).c_str(), AlphaMode::Straight, image), ImageStatus::Ok);
     testing::internal::GetCapturedStdout();
     const std::unique_ptr<unsigned char[]> owned(image.pixels);
     EXPECT_EQ(image.width, 64);
@@ -425,7 +433,7 @@ TEST(ImageDecode, RefusesImagesOverTheCallersLimit) {
         for (int limit : {size - 1, size}) {
             ImageData image;
             testing::internal::CaptureStdout();
-            const ImageStatus status = decodeImage(file.data(), file.size(), "mem", AlphaMode::Keep, limit, image);
+            const ImageStatus status = decodeImage(file.data(), file.size(), "mem", AlphaMode::Straight, limit, image);
             const std::string out = testing::internal::GetCapturedStdout();
             const std::unique_ptr<unsigned char[]> owned(image.pixels);
             EXPECT_EQ(status, limit < size ? ImageStatus::TooLarge : ImageStatus::Ok) << size << " " << out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "image_writers.h"
 
 namespace {
 
@@ -85,11 +86,32 @@ TEST_F(KelvaraImageRead, RereadIntoRecordHoldingSmallerImage) {
     EXPECT_EQ(bytes(image), expected(40, 30, 3));
 }
 
+// A PNG with alpha keeps it, premultiplied for blending; the channel count
+// follows every read, a failed one included.
+TEST_F(KelvaraImageRead, AlphaIsKeptPremultipliedAndTheChannelsFollowEachRead) {
+    const std::string png = (dir / "alpha.png").string();
+    imagetest::saveFile(png, imagetest::writePng(imagetest::RgbAlpha, 8, 2, {{200, 100, 50, 128}, {10, 20, 30}}));
+    Image image;
+    ASSERT_TRUE(image.readFile(png.c_str()));
+    EXPECT_EQ(image.channels, 4);
+    EXPECT_EQ(std::vector<unsigned char>(image.pixels, image.pixels + 8),
+              (std::vector<unsigned char>{100, 50, 25, 128, 10, 20, 30, 255}));
+    ASSERT_TRUE(image.readFile(writePpm("a.ppm", 2, 2, 0).c_str()));
+    EXPECT_EQ(image.channels, 3);
+    ASSERT_TRUE(image.readFile(png.c_str()));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(image.readFile((dir / "missing.png").string().c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(image.channels, 3);
+    EXPECT_EQ(image.pixels, nullptr);
+}
+
 TEST(KelvaraImage, StartsEmptyWithResetTransform) {
     const Image image;
     EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.height, 0);
     EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.channels, 3);
     EXPECT_EQ(image.texture, 0u);
     EXPECT_EQ(image.translateX, 0.0f);
     EXPECT_EQ(image.translateY, 0.0f);

@@ -56,17 +56,18 @@ function(suite_benchmark name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
 
-#   suite_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)
+#   suite_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir [DICT file])
 #       libFuzzer target, built only in the SUITE_FUZZ configuration (clang).
-#       tools/check.sh runs every fuzzer listed in fuzzers.txt for a bounded
-#       time, starting from its seed corpus.
+#       Each is listed in fuzzers.txt as "name<TAB>corpus<TAB>dictionary" (the
+#       dictionary may be empty); tools/check.sh runs every listed fuzzer for a
+#       bounded time from its seed corpus, tools/fuzz-campaign.sh for minutes.
 function(suite_fuzzer name)
   if(NOT SUITE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  file(APPEND "${CMAKE_BINARY_DIR}/fuzzers.txt" "${name} ${F_CORPUS}\n")
+  file(APPEND "${CMAKE_BINARY_DIR}/fuzzers.txt" "${name}\t${F_CORPUS}\t${F_DICT}\n")
 endfunction()

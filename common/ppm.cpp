@@ -14,27 +14,60 @@
 
 namespace {
 
+// A header is a few dozen bytes; these bounds only stop a file that is no
+// image (or a device such as /dev/zero) from being read for ever.
+constexpr int kLineLimit = 4096;         // bytes of the first line or one comment line, line feed not counted
+constexpr long kHeaderLimit = 1L << 20;  // bytes of the whole header
+
 bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Consumes bytes up to and including the next line feed; false at end of file.
-bool skipLine(std::FILE* file) {
-    for (;;) {
+// Bytes of the header, one at a time. Past kHeaderLimit bytes it reads as the
+// end of the file and remembers why, so every parse step stays bounded and a
+// failure can name the real reason.
+struct HeaderBytes {
+    std::FILE* file;
+    long used = 0;
+    bool overLimit = false;
+
+    int get() {
+        if (used == kHeaderLimit) {
+            overLimit = true;
+            return EOF;
+        }
         const int c = std::fgetc(file);
-        if (c == EOF) return false;
-        if (c == '\n') return true;
+        if (c != EOF) ++used;
+        return c;
+    }
+    void unget(int c) {
+        if (c == EOF) return;
+        std::ungetc(c, file);
+        --used;
+    }
+};
+
+enum class Line { Skipped, FileEnds, TooLong };
+
+// Consumes bytes up to and including the next line feed; `length` bytes of
+// the line are already read.
+Line skipLine(HeaderBytes& in, int length) {
+    for (;; ++length) {
+        const int c = in.get();
+        if (c == EOF) return Line::FileEnds;
+        if (c == '\n') return Line::Skipped;
+        if (length == kLineLimit) return Line::TooLong;
     }
 }
 
 // Whitespace, then a positive decimal integer that ends at whitespace or end
 // of file. Returns the reason it is unusable, or nullptr.
-const char* readDimension(std::FILE* file, int& value, const char* missing, const char* notPositive,
+const char* readDimension(HeaderBytes& in, int& value, const char* missing, const char* notPositive,
                           const char* tooLarge) {
-    int c = std::fgetc(file);
-    while (c != EOF && isSpace(c)) c = std::fgetc(file);
+    int c = in.get();
+    while (c != EOF && isSpace(c)) c = in.get();
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = std::fgetc(file);
+        c = in.get();
     }
     if (c == EOF || c < '0' || c > '9') return missing;
     long long v = 0;
@@ -44,82 +77,84 @@ const char* readDimension(std::FILE* file, int& value, const char* missing, cons
             v = v * 10 + (c - '0');
             if (v > INT_MAX) overflow = true;
         }
-        c = std::fgetc(file);
+        c = in.get();
     }
     if (c != EOF && !isSpace(c)) return missing;  // "4x2": not a number followed by a separator
-    if (c != EOF) std::ungetc(c, file);
+    in.unget(c);
     if (negative || v == 0) return notPositive;
     if (overflow) return tooLarge;
     value = static_cast<int>(v);
     return nullptr;
 }
 
-void reportHeader(const char* name, const char* reason) {
+PpmStatus reportHeader(const char* name, const HeaderBytes& in, const char* reason) {
+    // Whatever step ran into the bound, the bound is the reason.
+    if (in.overLimit) reason = "the header is longer than 1048576 bytes";
     std::printf("Bad PPM header in %s: %s.\n", name, reason);
     std::fflush(stdout);
+    return PpmStatus::BadHeader;
 }
 
 }  // namespace
 
 PpmStatus readPPMHeader(std::FILE* file, const char* name, PpmHeader& header) {
-    if (!skipLine(file)) {
-        reportHeader(name, "the file ends inside the first line");
-        return PpmStatus::BadHeader;
+    HeaderBytes in{file};
+    switch (skipLine(in, 0)) {
+        case Line::Skipped:
+            break;
+        case Line::FileEnds:
+            return reportHeader(name, in, "the file ends inside the first line");
+        case Line::TooLong:
+            return reportHeader(name, in, "the first line is longer than 4096 bytes");
     }
     for (;;) {
-        const int c = std::fgetc(file);
+        const int c = in.get();
         if (c != '#') {
-            if (c != EOF) std::ungetc(c, file);
+            in.unget(c);
             break;
         }
-        if (!skipLine(file)) {
-            reportHeader(name, "the file ends inside a comment line");
-            return PpmStatus::BadHeader;
+        switch (skipLine(in, 1)) {  // the '#' counts
+            case Line::Skipped:
+                continue;
+            case Line::FileEnds:
+                return reportHeader(name, in, "the file ends inside a comment line");
+            case Line::TooLong:
+                return reportHeader(name, in, "a comment line is longer than 4096 bytes");
         }
     }
 
     int width = 0, height = 0;
-    if (const char* reason = readDimension(file, width, "the width is missing", "the width is not positive",
-                                           "the width is too large")) {
-        reportHeader(name, reason);
-        return PpmStatus::BadHeader;
-    }
-    if (const char* reason = readDimension(file, height, "the height is missing", "the height is not positive",
-                                           "the height is too large")) {
-        reportHeader(name, reason);
-        return PpmStatus::BadHeader;
-    }
+    if (const char* reason =
+            readDimension(in, width, "the width is missing", "the width is not positive", "the width is too large"))
+        return reportHeader(name, in, reason);
+    if (const char* reason =
+            readDimension(in, height, "the height is missing", "the height is not positive", "the height is too large"))
+        return reportHeader(name, in, reason);
     // The raster size is an int everywhere downstream (GL takes int sizes).
-    const long long bytes = static_cast<long long>(width) * height * 3;
-    if (bytes > INT_MAX) {
-        reportHeader(name, "width x height x 3 does not fit an int");
-        return PpmStatus::BadHeader;
-    }
+    // Compared before multiplying: no product of two ints may wrap round to
+    // a size that looks small.
+    if (height > INT_MAX / 3 || width > INT_MAX / 3 / height)
+        return reportHeader(name, in, "width x height x 3 does not fit an int");
 
-    int c = std::fgetc(file);
-    while (c != EOF && isSpace(c)) c = std::fgetc(file);
+    int c = in.get();
+    while (c != EOF && isSpace(c)) c = in.get();
     // The digits of the maximum value; anything but exactly "255" is refused.
     int digits = 0;
     bool is255 = true;
     while (c != EOF && c >= '0' && c <= '9') {
         if (digits >= 3 || c != "255"[digits]) is255 = false;
         ++digits;
-        c = std::fgetc(file);
+        c = in.get();
     }
-    if (digits == 0) {
-        reportHeader(name, "the maximum value is missing");
-        return PpmStatus::BadHeader;
-    }
+    if (digits == 0) return reportHeader(name, in, "the maximum value is missing");
     // Exactly one separator byte follows; the raster may itself begin with a
     // byte that looks like whitespace. End of file here is a raster with
     // nothing in it.
-    if (!is255 || digits != 3 || (c != EOF && !isSpace(c))) {
-        reportHeader(name, "the maximum value is not 255");
-        return PpmStatus::BadHeader;
-    }
+    if (!is255 || digits != 3 || (c != EOF && !isSpace(c)) || in.overLimit)
+        return reportHeader(name, in, "the maximum value is not 255");
     header.width = width;
     header.height = height;
-    header.size = static_cast<int>(bytes);
+    header.size = width * height * 3;
     return PpmStatus::Ok;
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace {
@@ -68,12 +70,48 @@ std::int32_t parseIndex(std::string_view field) {
 // Field value to 0-based index; saturates so that INT_MIN stays absent.
 std::int32_t toIndex(std::int32_t field) { return field == INT_MIN ? INT_MIN : field - 1; }
 
-// Unit length, or zero when the vector has no usable direction (zero, or so
-// large that its length overflows).
-Point3 normalized(Point3 p) {
-    double length = std::hypot(p.x, p.y, p.z);
-    if (length > 0 && std::isfinite(length)) return {p.x / length, p.y / length, p.z / length};
-    return {};
+bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The vector times a power of two that brings its largest component into
+// [1, 2): exact for every component that stays normal, and the rest are too
+// small to matter beside the largest. Zero stays zero; finite vectors only.
+Point3 scaledToUnitRange(const Point3& p) {
+    const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (largest == 0) return {};
+    const int e = std::ilogb(largest);
+    return {std::scalbn(p.x, -e), std::scalbn(p.y, -e), std::scalbn(p.z, -e)};
+}
+
+// Unit length, or zero when the vector has no direction (zero, infinite or
+// NaN). Scaled first, so neither the squares of subnormal components nor the
+// length of a huge vector leave the double range.
+Point3 normalized(const Point3& p) {
+    if (!isFinite(p)) return {};
+    const Point3 q = scaledToUnitRange(p);
+    const double length = std::hypot(q.x, q.y, q.z);
+    if (length == 0) return {};
+    return {q.x / length, q.y / length, q.z / length};
+}
+
+// q - p, finite for finite corners: where the difference overflows, half of
+// it is taken instead and `halved` says so.
+Point3 edge(const Point3& p, const Point3& q, bool& halved) {
+    const Point3 d{q.x - p.x, q.y - p.y, q.z - p.z};
+    halved = !isFinite(d) && isFinite(p) && isFinite(q);
+    if (!halved) return d;
+    return {q.x * 0.5 - p.x * 0.5, q.y * 0.5 - p.y * 0.5, q.z * 0.5 - p.z * 0.5};
+}
+
+// The direction of (p1 - p0) x (p2 - p0): each edge is scaled first, so the
+// products of subnormal or huge coordinates neither underflow nor overflow.
+Point3 faceNormal(const Point3& p0, const Point3& p1, const Point3& p2) {
+    bool halved = false;  // the length of an edge does not change the direction
+    const Point3 a = edge(p0, p1, halved);
+    const Point3 b = edge(p0, p2, halved);
+    if (!isFinite(a) || !isFinite(b)) return {};
+    const Point3 u = scaledToUnitRange(a);
+    const Point3 v = scaledToUnitRange(b);
+    return normalized({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
 }
 
 }  // namespace
@@ -169,12 +207,7 @@ void Mesh::readFace(std::string_view rest) {
             allNamed = allNamed && index >= 0 && static_cast<std::size_t>(index) < positions.size();
             p[i] = allNamed ? &positions[index] : nullptr;
         }
-        if (allNamed) {
-            Point3 a{p[1]->x - p[0]->x, p[1]->y - p[0]->y, p[1]->z - p[0]->z};
-            Point3 b{p[2]->x - p[0]->x, p[2]->y - p[0]->y, p[2]->z - p[0]->z};
-            Point3 cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-            face.normal = normalized(cross);
-        }
+        if (allNamed) face.normal = faceNormal(*p[0], *p[1], *p[2]);
     }
     faces.push_back(face);
 }
@@ -194,10 +227,18 @@ void Mesh::computeBounds() {
 }
 
 float meshScale(const Point3& boundsMin, const Point3& boundsMax) {
-    float dx = static_cast<float>(boundsMax.x) - static_cast<float>(boundsMin.x);
-    float dy = static_cast<float>(boundsMax.y) - static_cast<float>(boundsMin.y);
-    float dz = static_cast<float>(boundsMax.z) - static_cast<float>(boundsMin.z);
-    float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    float s = 1.0f / (d * 0.5f);
-    return (std::isfinite(s) && s > 0) ? s : 1.0f;
+    if (!isFinite(boundsMin) || !isFinite(boundsMax)) return 1.0f;
+    bool halved = false;
+    const Point3 extent = edge(boundsMin, boundsMax, halved);
+    const double largest = std::max({std::fabs(extent.x), std::fabs(extent.y), std::fabs(extent.z)});
+    if (!(largest > 0)) return 1.0f;
+    // 2 / diagonal, with the diagonal as largest * hypot(extent / largest),
+    // whose second factor lies in [1, sqrt(3)]: no square leaves the range.
+    const double shape = std::hypot(extent.x / largest, extent.y / largest, extent.z / largest);
+    const double scale = (halved ? 1.0 : 2.0) / shape / largest;
+    // The draw scales in float: stop at the float range rather than fall to 0
+    // or grow to infinity, so every finite box keeps a positive, finite scale.
+    if (!(scale < FLT_MAX)) return FLT_MAX;
+    const float s = static_cast<float>(scale);
+    return s > 0 ? s : std::numeric_limits<float>::denorm_min();
 }

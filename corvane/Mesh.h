@@ -74,9 +74,11 @@ private:
     void readFace(std::string_view rest);
 };
 
-// Scale that makes the bounding-box diagonal 2 units long, computed in single
-// precision from the corners narrowed to float. A box whose diagonal is zero
-// (or whose scale would not be finite) is drawn unscaled.
+// Scale that makes the bounding-box diagonal 2 units long: computed in double
+// without squaring a coordinate, so every finite box has one, then rounded to
+// float. Beyond the float range it stops at the largest finite or the smallest
+// positive float. A box whose diagonal is zero, or that has a non-finite
+// corner, is drawn unscaled.
 float meshScale(const Point3& boundsMin, const Point3& boundsMax);
 
 template <class Target>

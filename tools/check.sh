@@ -36,16 +36,18 @@ done
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 if cmake --preset fuzz >/dev/null; then
+  # One line per fuzzer: name, seed corpus, dictionary (tab-separated).
   mapfile -t fuzzers < build-fuzz/fuzzers.txt
   targets=()
-  for f in "${fuzzers[@]}"; do targets+=("${f%% *}"); done
+  for f in "${fuzzers[@]}"; do targets+=("${f%%$'\t'*}"); done
   if [ ${#targets[@]} -gt 0 ] && cmake --build --preset fuzz --target "${targets[@]}"; then
     for f in "${fuzzers[@]}"; do
-      name=${f%% *}
-      seeds=${f#* }
+      IFS=$'\t' read -r name seeds dict <<<"$f"
+      dict_arg=()
+      [ -n "$dict" ] && dict_arg=("-dict=$dict")
       work=$(mktemp -d)
       if (cd build-fuzz && "./$(find . -name "$name" -type f -perm -u+x | head -n 1)" \
-            -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$seeds" >"$work.log" 2>&1); then
+            -max_total_time="$fuzz_seconds" -print_final_stats=0 "${dict_arg[@]}" "$work" "$seeds" >"$work.log" 2>&1); then
         echo "fuzz $name: clean"
         passed=$((passed + 1))
       else

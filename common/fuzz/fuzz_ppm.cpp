@@ -20,7 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // mostly missing and zeroing it only measures memset. Headers are still
     // checked in full, rasters only up to a size worth fuzzing.
     PpmHeader header;
-    const bool small = readPPMHeader(file, "input", header) == PpmStatus::Ok && header.size <= (1 << 22);
+    const bool ok = readPPMHeader(file, "input", header) == PpmStatus::Ok;
+    // An accepted header's size is exactly width x height x 3, in arithmetic
+    // too wide to wrap.
+    if (ok && (header.width <= 0 || header.height <= 0 ||
+               static_cast<__int128>(header.width) * header.height * 3 != header.size))
+        __builtin_trap();
+    const bool small = ok && header.size <= (1 << 22);
     std::rewind(file);
 
     unsigned char* pixels = nullptr;

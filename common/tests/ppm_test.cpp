@@ -18,6 +18,11 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -91,6 +96,9 @@ TEST_F(PpmFiles, WellFormedHeadersReadTheWholeRaster) {
         {"first_line_not_examined", bytesOf("P3 whatever it says\n2 1\n255\n"), 2, 1, raster(6)},
         {"one_by_one", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3)},
         {"trailing_bytes_ignored", bytesOf("P6\n1 1\n255\n"), 1, 1, raster(3), raster(10, 99)},
+        // The longest lines the reader takes: 4096 bytes before the line feed.
+        {"longest_first_line", bytesOf("P6" + std::string(4094, 'x') + "\n1 1\n255\n"), 1, 1, raster(3)},
+        {"longest_comment_line", bytesOf("P6\n#" + std::string(4095, 'c') + "\n1 1\n255\n"), 1, 1, raster(3)},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +133,23 @@ TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
         {"negative_height", "P6\n4 -2 255\n", "the height is not positive"},
         {"width_beyond_int", "P6\n99999999999 2 255\n", "the width is too large"},
         {"raster_beyond_int", "P6\n40000 40000 255\n", "width x height x 3 does not fit an int"},
+        // Products beyond 64 bits must not wrap round to a small size.
+        {"raster_beyond_64_bits", "P6\n2000000000 2000000000 255\n", "width x height x 3 does not fit an int"},
+        {"int_max_by_int_max", "P6\n2147483647 2147483647 255\n", "width x height x 3 does not fit an int"},
+        {"sides_beyond_int_square_beyond_64_bits", "P6\n3037000500 3037000500 255\n", "the width is too large"},
+        {"one_byte_beyond_int", "P6\n715827883 1 255\n", "width x height x 3 does not fit an int"},
+        // A line that never ends (a device, a file that is no image) is refused
+        // after a bounded read instead of being read to its end.
+        {"endless_first_line", "P6" + std::string(100000, 'x'), "the first line is longer than 4096 bytes", true},
+        {"first_line_one_byte_too_long", "P6" + std::string(4095, 'x') + "\n1 1 255\n",
+         "the first line is longer than 4096 bytes"},
+        {"endless_comment_line", "P6\n#" + std::string(100000, 'c'), "a comment line is longer than 4096 bytes", true},
+        {"comment_line_one_byte_too_long", "P6\n#" + std::string(4096, 'c') + "\n1 1 255\n",
+         "a comment line is longer than 4096 bytes"},
+        // Short lines without end, or whitespace without end, are bounded as a whole.
+        {"endless_comment_lines", "P6\n" + repeat("#\n", 600000), "the header is longer than 1048576 bytes", true},
+        {"endless_whitespace", "P6\n" + std::string(1100000, '\n'), "the header is longer than 1048576 bytes", true},
+        {"endless_digits", "P6\n" + std::string(1100000, '7'), "the header is longer than 1048576 bytes", true},
         {"max_value_missing", "P6\n4 2\n", "the maximum value is missing"},
         {"max_value_65535", "P6\n4 2\n65535\n", "the maximum value is not 255"},
         {"max_value_15", "P6\n4 2\n15\n", "the maximum value is not 255"},
@@ -155,6 +180,19 @@ TEST_F(PpmFiles, MissingFileLeavesTheOutputs) {
     EXPECT_EQ(r.pixels, sentinel);
     EXPECT_EQ(r.width, -7);
     EXPECT_EQ(r.height, -9);
+}
+
+// A device that never ends a line, given as an image or linked as one.
+TEST_F(PpmFiles, EndlessDeviceEndsWithOneLine) {
+    unsigned char* pixels = nullptr;
+    int width = -7, height = -9;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readPPMFile("/dev/zero", pixels, width, height), PpmStatus::BadHeader);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Bad PPM header in /dev/zero: the first line is longer than 4096 bytes.\n");
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -9);
 }
 
 TEST_F(PpmFiles, ShortRasterIsZeroFilledReportedAndStillRead) {

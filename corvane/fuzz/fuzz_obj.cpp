@@ -1,6 +1,8 @@
 // libFuzzer target for the OBJ reader: the input is the whole file. Checks the
 // invariants the drawing relies on, then draws into a sink that checks every
 // value it is handed.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +35,26 @@ struct CheckingSink {
     }
 };
 
+// Unit within a few units in the last place, whatever the size of the vector
+// the normal came from.
 bool unitOrZero(const Point3& n) {
     if (n == Point3{}) return true;
-    return std::fabs(std::hypot(n.x, n.y, n.z) - 1.0) < 1e-9;
+    return std::fabs(std::hypot(n.x, n.y, n.z) - 1.0) <= 4 * DBL_EPSILON;
+}
+
+// The scale against 2 / diagonal in long double, whose range holds the square
+// of every double: within float rounding, held at the float range's ends,
+// and 1 for a box without a diagonal.
+bool scaleAgrees(const Point3& lo, const Point3& hi, float s) {
+    const long double dx = static_cast<long double>(hi.x) - lo.x;
+    const long double dy = static_cast<long double>(hi.y) - lo.y;
+    const long double dz = static_cast<long double>(hi.z) - lo.z;
+    const long double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!std::isfinite(d) || !(d > 0)) return s == 1.0f;
+    const long double want = 2 / d;
+    if (want > FLT_MAX) return s == FLT_MAX;
+    if (want < FLT_TRUE_MIN) return s == FLT_TRUE_MIN;
+    return std::fabs(s - want) <= std::max(want * 2 * FLT_EPSILON, static_cast<long double>(FLT_TRUE_MIN));
 }
 
 }  // namespace
@@ -69,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     const float s = meshScale(mesh.boundsMin, mesh.boundsMax);
     if (!std::isfinite(s) || s <= 0) __builtin_trap();
+    if (!scaleAgrees(mesh.boundsMin, mesh.boundsMax, s)) __builtin_trap();
 
     CheckingSink sink;
     mesh.drawTo(sink);

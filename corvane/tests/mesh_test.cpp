@@ -1,6 +1,7 @@
 // The OBJ reader and the order of the calls a mesh draws with, without GL.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +66,12 @@ std::string repeat(const std::string& s, int n) {
 }
 
 const std::string kTriangle = "v 0 0 0\nv 2 0 0\nv 0 2 0\n";
+
+// Within two units in the last place of 1: what a correctly scaled division
+// and square root leave.
+void expectUnit(const Point3& n, int index) {
+    EXPECT_NEAR(std::hypot(n.x, n.y, n.z), 1.0, 2 * DBL_EPSILON) << "normal " << index;
+}
 
 struct ReadCase {
     const char* name;
@@ -207,6 +214,44 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.mesh.normals[1], (Point3{}));
          EXPECT_EQ(p.mesh.normals[2], (Point3{0, 0, -1}));
      }},
+    // Every finite non-zero direction gives a unit normal, also when its
+    // length would underflow or overflow; no direction (zero, infinite) stays zero.
+    {"normals_of_subnormal_and_huge_vectors_are_unit",
+     "vn 1e-310 2e-310 0\nvn 5e-324 1e-323 0\nvn 0 0 -5e-324\nvn 1.5e308 -1.5e308 1.5e308\nvn 1e999 0 0\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.normals.size(), 5u);
+         for (int i = 0; i < 4; ++i) expectUnit(p.mesh.normals[i], i);
+         // 1e-310 keeps about 44 bits, so the direction is only that close.
+         EXPECT_NEAR(p.mesh.normals[0].x, 1 / std::sqrt(5.0), 1e-12);
+         EXPECT_NEAR(p.mesh.normals[0].y, 2 / std::sqrt(5.0), 1e-12);
+         EXPECT_NEAR(p.mesh.normals[1].x, 1 / std::sqrt(5.0), 1e-15);
+         EXPECT_NEAR(p.mesh.normals[1].y, 2 / std::sqrt(5.0), 1e-15);
+         EXPECT_EQ(p.mesh.normals[2], (Point3{0, 0, -1}));
+         EXPECT_NEAR(p.mesh.normals[3].y, -1 / std::sqrt(3.0), 1e-15);
+         EXPECT_EQ(p.mesh.normals[4], (Point3{}));  // an infinite component has no direction
+     }},
+    {"face_normals_of_subnormal_and_huge_faces_are_unit",
+     "v 0 0 0\nv 1e-310 0 0\nv 0 1e-310 0\n"            // edge products underflow
+     "v 0 0 0\nv 3e-320 1e-320 0\nv 1e-320 4e-320 0\n"  // a few bits per coordinate
+     "v -1e308 0 0\nv 1e308 0 0\nv 0 1e308 0\n"         // edges overflow
+     "v 0 0 0\nv 1e200 0 0\nv 0 0 1e200\n"              // the cross product overflows
+     "v 1e999 0 0\nv 0 1 0\nv 0 0 1\n"                  // an infinite corner
+     "f 1 2 3\nf 4 5 6\nf 7 8 9\nf 10 11 12\nf 13 14 15\n",
+     [](const Parsed& p) {
+         ASSERT_EQ(p.mesh.faces.size(), 5u);
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{0, 0, 1}));
+         expectUnit(p.mesh.faces[1].normal, 1);
+         EXPECT_GT(p.mesh.faces[1].normal.z, 0.999);
+         EXPECT_EQ(p.mesh.faces[2].normal, (Point3{0, 0, 1}));
+         EXPECT_EQ(p.mesh.faces[3].normal, (Point3{0, -1, 0}));
+         EXPECT_EQ(p.mesh.faces[4].normal, (Point3{}));
+     }},
+    // A fuzzer's input: its box is wider than float, the scale is not.
+    {"box_beyond_float_still_scaled", "v\n\nv e-4 1e39-1 1",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.mesh.boundsMax, (Point3{0, 1e39, 1}));
+         EXPECT_EQ(meshScale(p.mesh.boundsMin, p.mesh.boundsMax), static_cast<float>(2 / 1e39));
+     }},
     {"bounds_over_all_positions", "v 1 -2 3\nv -4 5 0.5\nv 0 0 9\n",
      [](const Parsed& p) {
          EXPECT_EQ(p.mesh.boundsMin, (Point3{-4, -2, 0.5}));
@@ -274,24 +319,42 @@ TEST(CorvaneMeshFileDeathTest, DirectoryCountsAsUnopenable) {
 }
 
 struct ScaleCase {
+    const char* name;
     Point3 lo, hi;
     float want;
 };
 
-TEST(CorvaneMeshScale, DiagonalBecomesTwoUnitsOrUnscaledWhenDegenerate) {
-    const float cube = 1.0f / (std::sqrt(12.0f) * 0.5f);
+// The scale is 2 / diagonal rounded once to float; where that leaves the
+// float range it stops at the largest or the smallest positive float, so
+// every finite box is scaled and nothing is scaled to zero or infinity.
+TEST(CorvaneMeshScale, DiagonalBecomesTwoUnitsForEveryFiniteBox) {
+    const double huge = DBL_MAX;
     const ScaleCase cases[] = {
-        {{-1, -1, -1}, {1, 1, 1}, cube},
-        {{0, 0, 0}, {2, 0, 0}, 1.0f},
-        {{10, 20, 30}, {13, 24, 30}, 1.0f / (5.0f * 0.5f)},  // centre not at the origin
-        {{0, 0, 0}, {0, 0, 0}, 1.0f},                        // empty mesh
-        {{5, 5, 5}, {5, 5, 5}, 1.0f},                        // all vertices in one point
-        {{0, 0, 0}, {1e-45, 0, 0}, 1.0f},                    // 1 / (d * 0.5) overflows
-        {{-1e300, 0, 0}, {1e300, 0, 0}, 1.0f},               // corners overflow float
+        {"cube", {-1, -1, -1}, {1, 1, 1}, static_cast<float>(2 / std::sqrt(12.0))},
+        {"along_x", {0, 0, 0}, {2, 0, 0}, 1.0f},
+        {"centre_not_at_origin", {10, 20, 30}, {13, 24, 30}, 0.4f},
+        {"empty_mesh", {0, 0, 0}, {0, 0, 0}, 1.0f},
+        {"all_vertices_in_one_point", {5, 5, 5}, {5, 5, 5}, 1.0f},
+        // Wider than the square root of the largest float: the square overflowed float.
+        {"wider_than_2e19", {-1e20, 0, 0}, {1e20, 0, 0}, 1e-20f},
+        {"wider_than_2e19_every_axis",
+         {-1e20, -1e20, -1e20},
+         {1e20, 1e20, 1e20},
+         static_cast<float>(2 / (2e20 * std::sqrt(3.0)))},
+        {"scale_a_subnormal_float", {0, 0, 0}, {3e38, 0, 0}, static_cast<float>(2 / 3e38)},
+        {"corners_beyond_float", {-1e300, 0, 0}, {1e300, 0, 0}, FLT_TRUE_MIN},
+        {"extent_beyond_double", {-huge, -huge, -huge}, {huge, huge, huge}, FLT_TRUE_MIN},
+        // Narrower than the square root of the smallest float: the square underflowed.
+        {"narrower_than_1e-19", {0, 0, 0}, {1e-30, 0, 0}, 2e30f},
+        {"narrowest_with_a_float_scale", {0, 0, 0}, {1.2e-38, 0, 0}, static_cast<float>(2 / 1.2e-38)},
+        {"scale_beyond_float", {0, 0, 0}, {1e-45, 0, 0}, FLT_MAX},
+        {"subnormal_box", {0, 0, 0}, {5e-324, 5e-324, 0}, FLT_MAX},
+        // A box with an infinite or undefined corner has no diagonal: unscaled.
+        {"infinite_corner", {-HUGE_VAL, 0, 0}, {1, 1, 1}, 1.0f},
+        {"undefined_corner", {0, 0, 0}, {NAN, 1, 1}, 1.0f},
     };
     for (const ScaleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.lo.x << "," << c.lo.y << "," << c.lo.z << " .. " << c.hi.x << ","
-                                        << c.hi.y << "," << c.hi.z);
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(meshScale(c.lo, c.hi), c.want);
     }
 }

@@ -223,6 +223,17 @@ TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
     EXPECT_TRUE(app->running());
 }
 
+// A path that never ends (here /dev/zero) is refused at once by its first
+// bytes, which are no image format's, like a missing one.
+TEST_F(KelvaraE2E, EndlessImageFileIsReportedAndTheOthersShow) {
+    start({solid("green.ppm", green), "/dev/zero", solid("yellow.ppm", yellow)});
+    EXPECT_TRUE(
+        app->waitOut("Unknown image format in /dev/zero: only binary PPM (P6), PNG and JPEG are read.\n"));
+    expectViewer({at(10, 10, green), at(30, 30, green), at(50, 50, yellow), at(100, 100, yellow), at(80, 20, black)},
+                 "shown");
+    EXPECT_TRUE(app->running());
+}
+
 // Rows of 15 bytes are not word aligned; each of the 15 pixels must land in
 // its own place. The 5 x 3 image is the second, at (20, 20).
 TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {

@@ -8,6 +8,7 @@ bool Image::readFile(const char* path) {
     // Always read into a fresh array: an array the record already holds may
     // be smaller than the new image.
     ImageData fresh;
+    this->path = path;
     const bool ok = readImageFile(path, AlphaMode::Premultiply, fresh) == ImageStatus::Ok;
     delete[] pixels;
     pixels = ok ? fresh.pixels : nullptr;

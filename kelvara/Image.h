@@ -1,4 +1,4 @@
-// One image of the scene: its RGB pixels, its texture and its transform.
+// One image of the scene: its pixels, its texture and its transform.
 //
 // With its transform at the reset values an image covers the world rectangle
 // (0, 0)-(width, height), its first pixel row along the top edge. The
@@ -6,6 +6,8 @@
 // x' = x + skew * y, the rotation (degrees, counter-clockwise) about the
 // image's origin corner, the scale along the world axes, the translation.
 #pragma once
+
+#include <string>
 
 struct Image {
     int width = 0;
@@ -19,6 +21,9 @@ struct Image {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float skew = 0.0f;
+    std::string path;       // as given to readFile, for messages
+    int textureWidth = 0;   // the picture in the texture: the image's own size,
+    int textureHeight = 0;  // a halved copy's, or 0 x 0 when the upload failed
 
     Image() = default;
     ~Image();
@@ -34,7 +39,12 @@ struct Image {
     void resetTransform();
 
     // GL side; each needs the viewer's context.
-    void createTexture();  // a texture of the image's own size, level 0 only
+    // A texture of the image, level 0 only. An image longer than GL's largest
+    // texture on a side is halved until it fits (one line on standard output
+    // says so); a failed upload says so on standard error, and the image then
+    // draws nothing. Either way the picture covers the image's full world
+    // rectangle.
+    void createTexture();
     void applyTransform() const;  // multiplies the transform onto the current matrix
     void draw() const;
     void drawOutline() const;

@@ -1,7 +1,28 @@
 // Texture, transform and drawing of an image: the GL side of Image.
 #include <GL/glew.h>
 
+#include <cstdio>
+#include <string>
+
 #include "Image.h"
+#include "TextureFit.h"
+
+namespace {
+
+// What went wrong with an upload, for the one line that reports it.
+std::string uploadFault(GLenum error, GLint gotWidth, GLint gotHeight) {
+    char text[64];
+    if (error == GL_NO_ERROR) {
+        std::snprintf(text, sizeof text, "the texture came out %d x %d", gotWidth, gotHeight);
+        return text;
+    }
+    // GLU has no text for some codes.
+    if (const GLubyte* name = gluErrorString(error)) return reinterpret_cast<const char*>(name);
+    std::snprintf(text, sizeof text, "GL error 0x%04x", error);
+    return text;
+}
+
+}  // namespace
 
 void Image::createTexture() {
     // The caller's unpack alignment and binding survive the upload.
@@ -17,9 +38,46 @@ void Image::createTexture() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     // Rows are tightly packed, whatever the width.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    PixelCopy halved;
+    const unsigned char* upload = pixels;
+    int w = width;
+    int h = height;
+    if (pixels && !fitsWithin(width, height, maxSide)) {
+        halved = fitWithin(pixels, width, height, channels, maxSide);
+        upload = halved.pixels.data();
+        w = halved.width;  // 0 x 0 when memory ran out: an empty texture
+        h = halved.height;
+        if (halved.pixels.empty()) {
+            std::printf(
+                "Image %s is %d x %d, larger than this GL's largest texture (%d), and there is not enough "
+                "memory to halve it; it is not drawn.\n",
+                path.c_str(), width, height, maxSide);
+        } else {
+            std::printf("Image %s is %d x %d, larger than this GL's largest texture (%d); drawn from a %d x %d copy.\n",
+                        path.c_str(), width, height, maxSide, w, h);
+        }
+    }
     // An RGBA image keeps its (premultiplied) alpha for blending in draw.
-    glTexImage2D(GL_TEXTURE_2D, 0, channels, width, height, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                 pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, channels, w, h, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, upload);
+    // A failed upload leaves a texture without a picture, which GL would draw
+    // in the current colour.
+    const GLenum error = glGetError();
+    GLint gotWidth = 0;
+    GLint gotHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &gotWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &gotHeight);
+    if (error == GL_NO_ERROR && gotWidth == w && gotHeight == h) {
+        textureWidth = w;
+        textureHeight = h;
+    } else {
+        textureWidth = 0;
+        textureHeight = 0;
+        std::fprintf(stderr, "Image %s could not be made a %d x %d texture (%s); it is not drawn.\n", path.c_str(), w,
+                     h, uploadFault(error, gotWidth, gotHeight).c_str());
+    }
 
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
@@ -29,10 +87,7 @@ void Image::applyTransform() const {
     // Row by row, as glMultTransposeMatrixf takes it. Multiplied on last, so a
     // point meets the shear first.
     const GLfloat shear[16] = {
-        1.0f, skew, 0.0f, 0.0f,
-        0.0f, 1.0f, 0.0f, 0.0f,
-        0.0f, 0.0f, 1.0f, 0.0f,
-        0.0f, 0.0f, 0.0f, 1.0f,
+        1.0f, skew, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
     };
     glTranslatef(translateX, translateY, 0.0f);
     glScalef(scaleX, scaleY, 1.0f);
@@ -41,6 +96,7 @@ void Image::applyTransform() const {
 }
 
 void Image::draw() const {
+    if (textureWidth == 0 || textureHeight == 0) return;  // no picture to show
     glBindTexture(GL_TEXTURE_2D, texture);
     // Where an image is transparent, what was drawn before it shows: the
     // colours are premultiplied, so the texel is added over the rest.

@@ -3,8 +3,8 @@
 // context, its font texture and its callbacks belong to that window, so the
 // viewer keeps its own.
 //
-// Frames are made only for the panel's own events and for a few frames after
-// each (ImGui settles hover and focus a frame late); there is no idle loop.
+// The callbacks queue their events and post a redisplay; the frames, and which
+// ImGui step sees which event, are FrameScheduler's. There is no idle loop.
 #include "Panel.h"
 
 #include <GL/freeglut.h>
@@ -14,7 +14,10 @@
 #include <backends/imgui_impl_opengl2.h>
 
 #include <cfloat>
+#include <cstddef>
+#include <vector>
 
+#include "FrameScheduler.h"
 #include "SpinnerValue.h"
 #include "Viewer.h"
 
@@ -53,13 +56,8 @@ constexpr int panelWidth = 316;
 constexpr int panelHeight = 154;
 constexpr float labelWidth = 96.0f;
 constexpr float fieldWidth = 180.0f;  // the text field with its "-" and "+"
-constexpr int settleFrames = 3;
 
-int framesLeft = 0;
-// A button or key changed and no frame has seen it yet. ImGui reads the
-// buttons once per frame, so a press and release in one batch of events
-// would cancel out; the next event first runs a frame.
-bool unseenInput = false;
+FrameScheduler panelFrames;
 // The live variables changed from outside: drop any edit in progress so
 // every field shows its variable again.
 bool liveChanged = false;
@@ -99,14 +97,57 @@ void buildPanel() {
     ImGui::End();
 }
 
-void runFrame() {
-    ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplGLUT_NewFrame();
-    if (liveChanged) {
-        ImGui::ClearActiveID();
-        liveChanged = false;
+// Hands one queued event to ImGui, as its GLUT backend would have at the
+// event itself.
+void feedImGui(const InputEvent& e) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (e.modifiers != noModifiers) {
+        io.KeyCtrl = (e.modifiers & GLUT_ACTIVE_CTRL) != 0;
+        io.KeyShift = (e.modifiers & GLUT_ACTIVE_SHIFT) != 0;
+        io.KeyAlt = (e.modifiers & GLUT_ACTIVE_ALT) != 0;
     }
-    buildPanel();
+    switch (e.kind) {
+        case InputKind::Pointer:
+            io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+            break;
+        case InputKind::Leave:
+            // Without this the last hovered control would stay lit after the
+            // pointer left; a drag in progress keeps its pointer.
+            if (!ImGui::IsAnyMouseDown()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+            break;
+        case InputKind::Button:
+            io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+            io.MouseDown[e.code] = e.down;
+            break;
+        case InputKind::Wheel:
+            io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+            io.MouseWheel += static_cast<float>(e.code);
+            break;
+        case InputKind::Key: {
+            const KeyEntries entries = keyEntries(e.code);
+            for (int i = 0; i < entries.count; ++i) io.KeysDown[entries.index[i]] = e.down;
+            break;
+        }
+        case InputKind::Text:
+            io.AddInputCharacter(static_cast<unsigned int>(e.code));
+            break;
+    }
+}
+
+// Every queued event reaches ImGui, step by step; only the last step is drawn.
+void panelDisplay() {
+    const std::vector<std::vector<InputEvent>> steps = takeFrameSteps(panelFrames);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        for (const InputEvent& e : steps[i]) feedImGui(e);
+        ImGui_ImplOpenGL2_NewFrame();
+        ImGui_ImplGLUT_NewFrame();
+        if (liveChanged) {
+            ImGui::ClearActiveID();
+            liveChanged = false;
+        }
+        buildPanel();
+        if (i + 1 < steps.size()) ImGui::EndFrame();
+    }
     glutSetWindow(panel);  // applyPanel leaves the viewer current
     ImGui::Render();
     const ImGuiIO& io = ImGui::GetIO();
@@ -115,25 +156,18 @@ void runFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glutSwapBuffers();
-    unseenInput = false;
-}
-
-// Runs the frame an earlier button or key change is waiting for.
-void catchUp() {
-    if (unseenInput) runFrame();
+    if (frameDrawn(panelFrames)) glutPostRedisplay();
 }
 
 void requestFrames() {
-    framesLeft = settleFrames;
+    askForFrames(panelFrames);
     glutPostWindowRedisplay(panel);
 }
 
-void panelDisplay() {
-    runFrame();
-    if (framesLeft > 0) {
-        --framesLeft;
-        glutPostRedisplay();
-    }
+// The callbacks only queue: no frame runs inside them.
+void queue(const InputEvent& e) {
+    queueInput(panelFrames, e);
+    glutPostWindowRedisplay(panel);
 }
 
 void panelReshape(int w, int h) {
@@ -142,68 +176,41 @@ void panelReshape(int w, int h) {
 }
 
 void panelMouse(int button, int state, int x, int y) {
-    catchUp();
-    // ImGui's GLUT backend reads the modifiers only at keys; Ctrl+click on a
-    // step button takes the fast step.
-    const int modifiers = glutGetModifiers();
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyCtrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
-    io.KeyShift = (modifiers & GLUT_ACTIVE_SHIFT) != 0;
-    io.KeyAlt = (modifiers & GLUT_ACTIVE_ALT) != 0;
-    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
-    unseenInput = true;
-    requestFrames();
-}
-
-void panelMotion(int x, int y) {
-    catchUp();
-    ImGui_ImplGLUT_MotionFunc(x, y);
-    requestFrames();
-}
-
-void panelWheel(int wheel, int direction, int x, int y) {
-    catchUp();
-    ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
-    requestFrames();
-}
-
-// Without this the last hovered control would stay lit after the pointer left.
-void panelEntry(int state) {
-    ImGuiIO& io = ImGui::GetIO();
-    if (state == GLUT_LEFT && !ImGui::IsAnyMouseDown()) {
-        catchUp();
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-        requestFrames();
+    // GLUT's buttons as ImGui numbers them; others only move the pointer.
+    const int imguiButton = button == GLUT_LEFT_BUTTON     ? 0
+                            : button == GLUT_RIGHT_BUTTON  ? 1
+                            : button == GLUT_MIDDLE_BUTTON ? 2
+                                                           : -1;
+    // The modifiers go with the click: Ctrl+click on a step button takes the
+    // fast step.
+    if (imguiButton < 0) {
+        queue(pointerMoved(x, y));
+    } else {
+        queue(buttonChanged(imguiButton, state == GLUT_DOWN, x, y, glutGetModifiers()));
     }
 }
 
-void panelKey(unsigned char key, int x, int y) {
-    catchUp();
-    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
-    unseenInput = true;
-    requestFrames();
+void panelMotion(int x, int y) { queue(pointerMoved(x, y)); }
+
+void panelWheel(int, int direction, int x, int y) {
+    if (direction != 0) queue(wheelTurned(direction, x, y));
 }
 
-void panelKeyUp(unsigned char key, int x, int y) {
-    catchUp();
-    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-    unseenInput = true;
-    requestFrames();
+void panelEntry(int state) {
+    if (state == GLUT_LEFT) queue(pointerLeft());
 }
 
-void panelSpecial(int key, int x, int y) {
-    catchUp();
-    ImGui_ImplGLUT_SpecialFunc(key, x, y);
-    unseenInput = true;
-    requestFrames();
+void panelKey(unsigned char key, int, int) {
+    const int modifiers = glutGetModifiers();
+    queue(keyChanged(key, true, modifiers));
+    if (key >= 32) queue(textTyped(key, modifiers));
 }
 
-void panelSpecialUp(int key, int x, int y) {
-    catchUp();
-    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    unseenInput = true;
-    requestFrames();
-}
+void panelKeyUp(unsigned char key, int, int) { queue(keyChanged(key, false, glutGetModifiers())); }
+
+void panelSpecial(int key, int, int) { queue(keyChanged(256 + key, true, glutGetModifiers())); }
+
+void panelSpecialUp(int key, int, int) { queue(keyChanged(256 + key, false, glutGetModifiers())); }
 
 // Installs on the current window, which must be the panel's.
 void installPanelCallbacks() {

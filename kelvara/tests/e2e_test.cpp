@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -234,6 +235,27 @@ TEST_F(KelvaraE2E, EndlessImageFileIsReportedAndTheOthersShow) {
     EXPECT_TRUE(app->running());
 }
 
+// Wider than GL's largest texture (16384 in Mesa's software GL): drawn from a
+// halved copy over its full world width, bands of 100 pixels where they
+// belong, and one line says which copy.
+TEST_F(KelvaraE2E, ImageWiderThanLargestTextureShowsItsPicture) {
+    const std::string path = image("wide.ppm", 40000, 32, [](int x, int) { return (x / 100) % 2 == 0 ? green : blue; });
+    start({path});
+    expectViewer({at(50, 16, green), at(150, 16, blue), at(250, 16, green), at(350, 16, blue), at(450, 16, green),
+                  at(50, 40, black)},
+                 "wide");
+    ASSERT_TRUE(app->waitOut(" copy.\n"));
+    // The largest texture is the GL's own; the rest of the line follows from it.
+    const std::string out = app->out();
+    const std::string head = "Image " + path + " is 40000 x 32, larger than this GL's largest texture (";
+    ASSERT_EQ(out.rfind(head, 0), 0u) << out;
+    const int maxSide = std::atoi(out.c_str() + head.size());
+    ASSERT_TRUE(maxSide > 0 && maxSide < 40000) << out;
+    int width = 40000;
+    while (width > maxSide) width = (width + 1) / 2;
+    EXPECT_EQ(out, head + std::to_string(maxSide) + "); drawn from a " + std::to_string(width) + " x 32 copy.\n");
+}
+
 // Rows of 15 bytes are not word aligned; each of the 15 pixels must land in
 // its own place. The 5 x 3 image is the second, at (20, 20).
 TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {
@@ -341,6 +363,31 @@ TEST_F(KelvaraE2E, QuickStepClicksAreAllCounted) {
     expectViewer({at(2, 10, black), at(6, 10, green), at(68, 10, green), at(70, 10, black)}, "stepped_5");
     clickQuickly(minusX, TranslateX, 2);
     expectViewer({at(2, 10, black), at(4, 10, green), at(66, 10, green), at(68, 10, black)}, "stepped_back_2");
+}
+
+// Keys typed faster than the panel draws all reach the field, in order: these
+// 50 leave "50" only when every one counts. As in fast typing, each key goes
+// down before the one before it comes up. One quick click on "+" then steps
+// once. Each image edge is checked to the pixel.
+TEST_F(KelvaraE2E, FiftyFastKeysAllReachTheFieldAndOneClickStepsOnce) {
+    start({solid("green.ppm", green)});
+    expectViewer({at(0, 10, green)}, "start");
+    std::vector<std::string> keys = {"5"};
+    for (int i = 0; i < 24; ++i) {
+        keys.push_back("9");
+        keys.push_back("BackSpace");
+    }
+    keys.push_back("0");
+    std::string typing = "keydown --delay 0 " + keys[0];
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        typing += " keydown --delay 0 " + keys[i] + " keyup --delay 0 " + keys[i - 1];
+    typing += " keyup --delay 0 " + keys.back();
+    app->xdotool("mousemove --window " + panel + " " + std::to_string(fieldX) + " " + std::to_string(rowY(TranslateX)) +
+                 " click 1 sleep 0.1 key ctrl+a");
+    app->xdotool(typing);
+    expectViewer({at(49, 10, black), at(50, 10, green), at(113, 10, green), at(114, 10, black)}, "typed_50");
+    clickQuickly(plusX, TranslateX, 1);
+    expectViewer({at(50, 10, black), at(51, 10, green), at(114, 10, green), at(115, 10, black)}, "stepped_to_51");
 }
 
 // Scale cannot reach zero or below: twenty steps down from 1 stop at 0.1.

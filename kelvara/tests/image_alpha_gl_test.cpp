@@ -101,6 +101,29 @@ TEST_F(KelvaraImageAlpha, DrawingBlendsOverWhatIsBelow) {
     }
 }
 
+// An image longer than GL's largest texture is halved with its alpha: four
+// bytes a pixel, premultiplied colours averaged with their alphas.
+TEST_F(KelvaraImageAlpha, WideImageIsHalvedWithItsAlpha) {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    Image image;
+    image.width = maxSide + 2;
+    image.height = 1;
+    image.channels = 4;
+    image.pixels = new unsigned char[4 * image.width];
+    for (int x = 0; x < image.width; ++x) {
+        const unsigned char pixel[4] = {0, 100, 0, 128};  // half-transparent green, premultiplied
+        for (int c = 0; c < 4; ++c) image.pixels[4 * x + c] = pixel[c];
+    }
+    testing::internal::CaptureStdout();
+    image.createTexture();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(image.textureWidth, maxSide / 2 + 1);
+    const std::vector<int> got = drawOver(image, {200, 0, 0});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], (std::vector<int>{100, 100, 0}[k]), 1) << "channel " << k;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(KelvaraImageAlpha, DrawingLeavesTheBlendStateAsItWas) {
     Image image;
     uniform(image, {0, 100, 0, 128});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "TextureFit.h"
 #include "gl_window.h"
 
 namespace {
@@ -53,7 +54,92 @@ TEST_F(KelvaraImageGL, TextureHoldsThePixelsAtTheImageSize) {
     GLint level1 = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
     EXPECT_EQ(level1, 0) << "no mipmaps";
+    EXPECT_EQ(image.textureWidth, 5);
+    EXPECT_EQ(image.textureHeight, 3);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Longer than GL's largest texture on one side: that side is halved until it
+// fits, the other keeps its pixels, and one line says so.
+TEST_F(KelvaraImageGL, ImageLargerThanLargestTextureIsHalvedToFit) {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    ASSERT_GT(maxSide, 0);
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{maxSide + 1, 2}, {3, maxSide + 1}}) {
+        Image image;
+        image.path = "long.ppm";
+        image.width = w;
+        image.height = h;
+        image.pixels = new unsigned char[static_cast<std::size_t>(w) * h * 3];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h * 3; ++i)
+            image.pixels[i] = static_cast<unsigned char>(i * 7 % 251);
+        const PixelCopy want = fitWithin(image.pixels, w, h, 3, maxSide);
+        ASSERT_TRUE(fitsWithin(want.width, want.height, maxSide));
+
+        testing::internal::CaptureStdout();
+        image.createTexture();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Image long.ppm is " + std::to_string(w) + " x " + std::to_string(h) +
+                      ", larger than this GL's largest texture (" + std::to_string(maxSide) + "); drawn from a " +
+                      std::to_string(want.width) + " x " + std::to_string(want.height) + " copy.\n");
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(image.textureWidth, want.width);
+        EXPECT_EQ(image.textureHeight, want.height);
+        glBindTexture(GL_TEXTURE_2D, image.texture);
+        GLint tw = 0, th = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+        EXPECT_EQ(tw, want.width);
+        EXPECT_EQ(th, want.height);
+        std::vector<unsigned char> back(want.pixels.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+        EXPECT_TRUE(back == want.pixels) << "the texture holds the halved copy";
+        EXPECT_EQ(image.width, w) << "the image keeps its world size";
+        EXPECT_EQ(image.height, h);
+    }
+}
+
+// An upload GL refuses (here: an unpack buffer too small for the pixels) is
+// reported in one line and the image draws nothing, rather than a block of
+// the current colour.
+TEST_F(KelvaraImageGL, FailedUploadIsReportedAndDrawsNothing) {
+    if (!GLEW_VERSION_2_1) GTEST_SKIP() << "needs pixel unpack buffers";
+    Image image;
+    fillOddImage(image);
+    image.path = "refused.ppm";
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 4, nullptr, GL_STATIC_DRAW);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    image.createTexture();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "Image refused.ppm could not be made a 5 x 3 texture (invalid operation); it is not drawn.\n");
+    EXPECT_EQ(image.textureWidth, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the error was read";
+
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1, 0, 0);
+    image.draw();
+    glDisable(GL_TEXTURE_2D);
+    unsigned char pixel[3] = {1, 1, 1};
+    glReadBuffer(GL_BACK);
+    glReadPixels(2, 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(std::vector<unsigned char>(pixel, pixel + 3), std::vector<unsigned char>(3, 0));
 }
 
 TEST_F(KelvaraImageGL, TextureFilteringAndWrapping) {

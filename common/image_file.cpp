@@ -252,13 +252,10 @@ ImageStatus readImageFile(const char* path, AlphaMode alpha, ImageData& image) {
         reportUnknown(path);
         return ImageStatus::UnknownFormat;
     }
-    if (format == ImageFormat::Ppm) {
-        std::rewind(file);
-        return readPpm(file, path, INT_MAX, image);
-    }
+    if (format == ImageFormat::Ppm && std::fseek(file, 0, SEEK_SET) == 0) return readPpm(file, path, INT_MAX, image);
 
-    // PNG and JPEG are decoded from memory. A compressed file larger than the
-    // largest decoded image cannot be one.
+    // PNG and JPEG are decoded from memory, and so is a PPM that cannot be
+    // read again from its start (a pipe). Nothing over 2 GB is held.
     std::vector<unsigned char> bytes(head, head + got);
     unsigned char chunk[1 << 16];
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -375,6 +377,32 @@ TEST_F(ImageFiles, EndlessZerosAreRefusedAtOnce) {
     const Read r = read("/dev/zero");
     EXPECT_EQ(r.status, ImageStatus::UnknownFormat);
     EXPECT_EQ(r.out, "Unknown image format in /dev/zero" + kUnknown);
+}
+
+// A pipe cannot be read again from its start: what was read to tell the
+// format is not lost.
+TEST_F(ImageFiles, PipesAreReadInEveryFormat) {
+    const std::vector<Rgba> pixels = {{200, 10, 20}, {5, 6, 7}, {0, 255, 0}, {1, 2, 250}};
+    const std::pair<const char*, Bytes> files[] = {
+        {"ppm", writePpm(pixels, 2)},
+        {"png", writePng(Rgb, 8, 2, pixels)},
+        {"jpeg", writeJpeg(blocks({{200, 10, 20}}, 1), 8, false, false)},
+    };
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        const std::string fifo = (dir_ / name).string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] { saveFile(fifo, content); });
+        const Read r = read(fifo);
+        writer.join();
+        ASSERT_EQ(r.status, ImageStatus::Ok) << r.out;
+        if (std::string(name) == "jpeg") {
+            EXPECT_EQ(r.image.width, 8);
+            EXPECT_NEAR(r.pixels()[0].r, 200, 4);
+        } else {
+            EXPECT_EQ(r.pixels(), pixels);
+        }
+    }
 }
 
 // A binary PPM goes through the PPM reader: the same pixels, the same

@@ -195,14 +195,16 @@ TEST(CorvaneE2E, MissingTextureIsReportedAndTheProgramCarriesOn) {
     expectNoGLErrors(c);
 }
 
-// A texture file that never ends a line (here /dev/zero) is refused at once
-// and the program goes on as without a texture.
+// A texture file that never ends (here /dev/zero) is refused at once by its
+// first bytes, which are no image format's, and the program goes on as
+// without a texture.
 TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
     DataDir dir({"sphere.obj"});
     fs::create_symlink("/dev/zero", dir.path / "bricks.ppm");
     Corvane c(dir.path.string());
     ASSERT_FALSE(c.id.empty()) << "no window: the texture is still being read";
-    EXPECT_TRUE(c.app.waitOut("Bad PPM header in bricks.ppm: the first line is longer than 4096 bytes.\n"));
+    EXPECT_TRUE(c.app.waitOut(
+        "Unknown image format in bricks.ppm: only binary PPM (P6), PNG and JPEG are read.\n"));
     // Scene 1: the quad over the background.
     const Picture scene = c.frameWithBackground(kHardwareBackground);
     EXPECT_NE(scene.at(200, 300), kHardwareBackground) << "quad interior";

@@ -15,50 +15,117 @@ void FrameBuffer::resize(int w, int h) {
     // Fresh vectors rather than assign(): a smaller window gives the memory back.
     std::vector<float>(pixels * 4, 0.0f).swap(color);
     std::vector<float>(pixels, 1.0f).swap(depth);
+    std::vector<unsigned char>(pixels, 0).swap(written);
+    pendingX0 = pendingY0 = 0;
+    pendingX1 = pendingY1 = -1;
 }
 
-void FrameBuffer::Display(bool withDepth) {
-    checkGLError("FrameBuffer::Display() - begin");
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPushMatrix();
-    ::glLoadIdentity();
-    ::glMatrixMode(GL_MODELVIEW);
-    ::glPushMatrix();
-    ::glLoadIdentity();
+namespace {
 
-    GLint savedViewport[4];
-    ::glGetIntegerv(GL_VIEWPORT, savedViewport);
-    ::glViewport(0, 0, width, height);
+// GL state for drawing pixel rectangles at window positions: identity
+// matrices, a viewport over the whole buffer, the raster position at the
+// bottom-left pixel, and nothing that would alter the fragments (texturing,
+// alpha test, blending, stencil, fog, zoom). Everything is put back as it
+// was when it goes out of scope.
+class WindowPixels {
+public:
+    WindowPixels(int width, int height) {
+        ::glMatrixMode(GL_PROJECTION);
+        ::glPushMatrix();
+        ::glLoadIdentity();
+        ::glMatrixMode(GL_MODELVIEW);
+        ::glPushMatrix();
+        ::glLoadIdentity();
+        ::glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                       GL_PIXEL_MODE_BIT);
+        ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        ::glViewport(0, 0, width, height);
+        for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_STENCIL_TEST, GL_FOG})
+            ::glDisable(cap);
+        ::glPixelZoom(1, 1);
+        ::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        ::glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        ::glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        ::glRasterPos2f(-1, -1);
+    }
+    ~WindowPixels() {
+        ::glPopClientAttrib();
+        ::glPopAttrib();
+        ::glMatrixMode(GL_PROJECTION);
+        ::glPopMatrix();
+        ::glMatrixMode(GL_MODELVIEW);
+        ::glPopMatrix();
+    }
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
 
-    const bool depthTest = ::glIsEnabled(GL_DEPTH_TEST);
-    ::glDisable(GL_DEPTH_TEST);
-    // glDrawPixels fragments are textured like any other; the picture must
-    // arrive as it is.
-    const bool texturing = ::glIsEnabled(GL_TEXTURE_2D);
-    ::glDisable(GL_TEXTURE_2D);
-
-    ::glRasterPos2f(-1, -1);
-    ::glDrawPixels(width, height, GL_RGBA, GL_FLOAT, color.data());
-    if (withDepth) {
-        // Depth pixels only reach the depth buffer through the depth test, and
-        // they carry the raster colour: pass every one and keep the colours.
-        ::glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
+    // Depth pixels only reach the depth buffer through the depth test, and
+    // they carry the raster colour: pass every one and keep the colours.
+    static void depthOnly() {
         ::glEnable(GL_DEPTH_TEST);
         ::glDepthFunc(GL_ALWAYS);
         ::glDepthMask(GL_TRUE);
         ::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        ::glDrawPixels(width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        ::glPopAttrib();
     }
 
-    if (texturing) ::glEnable(GL_TEXTURE_2D);
-    if (depthTest) ::glEnable(GL_DEPTH_TEST);
-    ::glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPopMatrix();
-    ::glMatrixMode(GL_MODELVIEW);
-    ::glPopMatrix();
+    // Draws rectangle r of an image the size of the window (row length set
+    // above) at its own place. glBitmap moves the raster position by whole
+    // pixels exactly, where a glRasterPos of r's corner would go through
+    // float arithmetic.
+    void draw(const PixelRect& r, GLenum format, const float* image) {
+        ::glBitmap(0, 0, 0, 0, static_cast<GLfloat>(r.x - x_), static_cast<GLfloat>(r.y - y_), nullptr);
+        x_ = r.x;
+        y_ = r.y;
+        ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+        ::glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+        ::glDrawPixels(r.width, r.height, format, GL_FLOAT, image);
+    }
+
+private:
+    int x_ = 0, y_ = 0;  // the raster position
+};
+
+}  // namespace
+
+void FrameBuffer::Display(bool withDepth) {
+    checkGLError("FrameBuffer::Display() - begin");
+    {
+        WindowPixels window(width, height);
+        const PixelRect all{0, 0, width, height};
+        window.draw(all, GL_RGBA, color.data());
+        if (withDepth) {
+            WindowPixels::depthOnly();
+            window.draw(all, GL_DEPTH_COMPONENT, depth.data());
+        }
+    }
     checkGLError("FrameBuffer::Display() - end");
+}
+
+void FrameBuffer::DisplayWritten(bool withDepth) {
+    if (!hasPending()) return;
+    {
+        std::vector<PixelRect> rects;
+        WindowPixels window(width, height);
+        writtenRects(*this, ColorWritten, rects);
+        for (const PixelRect& r : rects) window.draw(r, GL_RGBA, color.data());
+        if (withDepth) {
+            writtenRects(*this, DepthWritten, rects);
+            if (!rects.empty()) WindowPixels::depthOnly();
+            for (const PixelRect& r : rects) window.draw(r, GL_DEPTH_COMPONENT, depth.data());
+        }
+    }
+    clearWritten();
+}
+
+void FrameBuffer::readWindowDepth() {
+    ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ::glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    ::glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    ::glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    ::glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    ::glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    ::glPopClientAttrib();
 }
 
 void GLRenderer::glClear(unsigned int mask) {
@@ -76,13 +143,30 @@ void GLRenderer::glClear(unsigned int mask) {
             for (; p != end; p += 4) std::copy(clearColor, clearColor + 4, p);
         }
         // The software depth always clears to far, whatever glClearDepth says.
-        if (mask & GL_DEPTH_BUFFER_BIT) std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
+        if (mask & GL_DEPTH_BUFFER_BIT) {
+            std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
+            softwareDepthStale = false;
+        }
+        // Whatever was pending, the window has just been cleared under it.
+        frameBuffer.clearWritten();
     }
     ::glClear(mask);
 }
 
 void GLRenderer::displayFrameBuffer(bool withDepth) {
-    if (softwareRendering && frameHasContent) frameBuffer.Display(withDepth);
+    if (softwareRendering && frameHasContent) frameBuffer.DisplayWritten(withDepth);
+}
+
+void GLRenderer::switchToHardware() {
+    // Depth too: the hardware's depth test must see the software's surfaces.
+    if (frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
+    softwareDepthStale = true;
+}
+
+void GLRenderer::switchToSoftwareDepth() {
+    if (!softwareDepthStale) return;
+    frameBuffer.readWindowDepth();
+    softwareDepthStale = false;
 }
 
 void GLRenderer::readBackTexture(TextureCopy& copy) {

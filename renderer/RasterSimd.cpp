@@ -12,6 +12,7 @@
 //   float products the reference loop takes per pixel.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "RasterSetup.h"
@@ -105,6 +106,20 @@ __m128 select(__m128 mask, __m128 yes, __m128 no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
 
+// Flags the pixels of the lanes in `bits` as written.
+void markWritten(unsigned char* written, int bits, unsigned char flags) {
+    if (bits == 0xF) {
+        std::uint32_t four;
+        std::memcpy(&four, written, sizeof four);
+        four |= flags * 0x01010101u;
+        std::memcpy(written, &four, sizeof four);
+        return;
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        if (bits & (1 << lane)) written[lane] |= flags;
+    }
+}
+
 // Lane masks for a group of 1 to 4 pixels.
 const __m128i kLaneMasks[5] = {_mm_setzero_si128(), _mm_set_epi32(0, 0, 0, -1), _mm_set_epi32(0, 0, -1, -1),
                                _mm_set_epi32(0, -1, -1, -1), _mm_set1_epi32(-1)};
@@ -158,7 +173,8 @@ void writeTexels(const Setup& st, bool floatIndex, __m128 fs, __m128 ft, int bit
 
 }  // namespace
 
-void scanSimd(const Setup& st) {
+WrittenBounds scanSimd(const Setup& st) {
+    WrittenBounds bounds;
     const Narrowing narrow = narrowing(st);
     const __m128 tolerance = _mm_set1_ps(kInsideTolerance);
     const __m128 epsilon = _mm_set1_ps(kDepthEpsilon);
@@ -204,6 +220,7 @@ void scanSimd(const Setup& st) {
             tPlane = rowPlane(st.pa[PlaneT], st.pb[PlaneT], st.pc[PlaneT], y);
         }
 
+        int first = -1, last = -1;  // columns written on this row
         const size_t rowIndex = static_cast<size_t>(row) * st.fbWidth;
         // Integer columns as floats are exact, so stepping by 4 gives the
         // same x as converting each column.
@@ -234,6 +251,10 @@ void scanSimd(const Setup& st) {
                 bits = _mm_movemask_ps(mask);
                 if (bits == 0) continue;
             }
+
+            markWritten(st.written + index, bits, st.writtenFlags);
+            if (first < 0) first = col + __builtin_ctz(static_cast<unsigned>(bits));
+            last = col + 31 - __builtin_clz(static_cast<unsigned>(bits));
 
             float* color = st.color + 4 * index;
             if (!st.textured) {
@@ -276,13 +297,15 @@ void scanSimd(const Setup& st) {
             }
             writeTexels(st, floatIndex, fs, ft, bits, color);
         }
+        if (first >= 0) bounds.addRow(row, first, last);
     }
+    return bounds;
 }
 
 #else
 
 // Without SSE2 the plain loop is the fast one too.
-void scanSimd(const Setup& st) { scanReference(st); }
+WrittenBounds scanSimd(const Setup& st) { return scanReference(st); }
 
 #endif
 

@@ -530,21 +530,120 @@ TEST_F(CoreGL, FrameBufferDisplayCoversTheWindowAndRestoresTheState) {
         EXPECT_NEAR(depth[static_cast<std::size_t>(i)], fb.depth[static_cast<std::size_t>(i)], 1e-6) << i;
 }
 
-TEST_F(CoreGL, DisplayFrameBufferNeedsSoftwareRenderingAndContent) {
+// Only the pixels the software wrote are shown: what the window holds
+// elsewhere stays. This once pinned the whole buffer covering the window as
+// soon as anything had gone through the rasterization stage.
+TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
+    const e2e::Rgb windowColor{0, 255, 0};
     struct Case {
         bool software, content, shown;
     };
     for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
         SCOPED_TRACE(std::to_string(c.software) + std::to_string(c.content));
-        ::glClear(GL_COLOR_BUFFER_BIT);
+        ::glClearColor(0, 1, 0, 1);
+        ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         GLRenderer r;
         r.frameBuffer.resize(kWidth, kHeight);
         fillGradient(r.frameBuffer);
+        // Colour in a block and a lone pixel; depth in part of the block and
+        // in a pixel whose colour was not written.
+        for (int y = 20; y < 50; ++y)
+            for (int x = 30; x < 90; ++x) r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] = ColorWritten;
+        for (int y = 20; y < 30; ++y)
+            for (int x = 30; x < 40; ++x) r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] |= DepthWritten;
+        r.frameBuffer.written[100 * kWidth + 150] = ColorWritten;
+        r.frameBuffer.written[5 * kWidth + 5] = DepthWritten;
+        r.frameBuffer.addPending(5, 5, 150, 100);
         r.softwareRendering = c.software;
         r.frameHasContent = c.content;
-        r.displayFrameBuffer(false);
+
+        const GLStateSnapshot before = GLStateSnapshot::take();
+        r.displayFrameBuffer(true);
+        expectSameState(GLStateSnapshot::take(), before);
+
         const e2e::Picture got = readPicture();
-        EXPECT_EQ(got.at(kWidth - 1, 0), c.shown ? gradientPicture().at(kWidth - 1, 0) : e2e::Rgb{});
+        const e2e::Picture gradient = gradientPicture();
+        auto at = [&](const e2e::Picture& p, int x, int y) { return p.at(x, kHeight - 1 - y); };  // row 0 at the bottom
+        for (auto [x, y] : {std::pair{30, 20}, {89, 49}, {60, 35}, {150, 100}}) {
+            const e2e::Rgb g = at(got, x, y), w = c.shown ? at(gradient, x, y) : windowColor;
+            // GL may round a float colour to the other neighbouring level.
+            EXPECT_TRUE(std::abs(g.r - w.r) <= 1 && std::abs(g.g - w.g) <= 1 && std::abs(g.b - w.b) <= 1)
+                << x << "," << y << ": got " << g.r << " " << g.g << " " << g.b << ", want " << w.r << " " << w.g
+                << " " << w.b;
+        }
+        for (auto [x, y] : {std::pair{29, 20}, {90, 35}, {60, 50}, {149, 100}, {5, 5}, {0, 0}, {159, 119}}) {
+            EXPECT_EQ(at(got, x, y), windowColor) << "not written: " << x << "," << y;
+        }
+        std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
+        ::glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        for (auto [x, y] : {std::pair{30, 20}, {39, 29}, {5, 5}}) {
+            const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+            EXPECT_NEAR(depth[i], c.shown ? r.frameBuffer.depth[i] : 1.0f, 1e-6) << x << "," << y;
+        }
+        for (auto [x, y] : {std::pair{40, 20}, {60, 35}, {150, 100}})
+            EXPECT_EQ(depth[static_cast<std::size_t>(y * kWidth + x)], 1.0f) << "depth not written: " << x << "," << y;
+        EXPECT_EQ(r.frameBuffer.hasPending(), !c.shown) << "what was shown is no longer pending";
+    }
+}
+
+// One frame in which rectangles take different paths: each is drawn by the
+// software (stages C T R) or handed to the hardware after triangulation
+// (stage R off). Whatever the mix, the picture must be the one the hardware
+// alone draws: later rectangles over earlier ones, or with the depth test
+// the nearest one, and the hardware's pixels kept where the software wrote
+// none.
+TEST_F(CoreGL, FramesMixingThePathsCompositeInOrderAndByDepth) {
+    struct Rect {
+        float x0, y0, x1, y1, z;  // clip coordinates under identity matrices
+        float color[3];
+    };
+    // A nearest, C farthest, each overlapping the next.
+    const Rect rects[3] = {{-0.8f, -0.8f, 0.2f, 0.2f, -0.5f, {1, 0, 0}},
+                           {-0.4f, -0.4f, 0.6f, 0.6f, 0.0f, {0, 1, 0}},
+                           {-0.1f, -0.1f, 0.9f, 0.9f, 0.5f, {0, 0, 1}}};
+    const e2e::Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, clear{0, 0, 0};
+    struct Probe {
+        float x, y;  // clip coordinates, well inside one region
+        e2e::Rgb inOrder, byDepth;
+    };
+    const Probe probes[] = {
+        {-0.6f, -0.6f, red, red},      // A alone
+        {-0.3f, -0.3f, green, red},    // A and B
+        {0.05f, 0.05f, blue, red},     // all three
+        {0.4f, 0.4f, blue, green},     // B and C
+        {0.5f, -0.3f, green, green},   // B alone
+        {0.75f, 0.75f, blue, blue},    // C alone
+        {-0.9f, 0.9f, clear, clear},   // nothing
+    };
+    Sorvex s;
+    s.clippingStageOn = s.triangulationStageOn = true;
+    for (bool depth : {false, true}) {
+        for (const char* paths : {"SSS", "SHS", "HSH", "SSH", "HHS", "HSS"}) {
+            SCOPED_TRACE(std::string(paths) + (depth ? " depth test" : " in order"));
+            SetUp();
+            s.softwareRendering = true;
+            s.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (depth) ::glEnable(GL_DEPTH_TEST);
+            for (int i = 0; i < 3; ++i) {
+                const Rect& r = rects[i];
+                s.rasterizationStageOn = paths[i] == 'S';
+                s.glColor4f(r.color[0], r.color[1], r.color[2], 1);
+                s.glBegin(GL_QUADS);
+                s.glVertex4f(r.x0, r.y0, r.z, 1);
+                s.glVertex4f(r.x1, r.y0, r.z, 1);
+                s.glVertex4f(r.x1, r.y1, r.z, 1);
+                s.glVertex4f(r.x0, r.y1, r.z, 1);
+                s.glEnd();
+            }
+            ::glDisable(GL_DEPTH_TEST);
+            s.displayFrameBuffer(false);
+            const e2e::Picture got = readPicture();
+            for (const Probe& p : probes) {
+                const int x = static_cast<int>((p.x + 1) * 0.5f * kWidth);
+                const int y = static_cast<int>((1 - p.y) * 0.5f * kHeight);  // pictures are top row first
+                EXPECT_EQ(got.at(x, y), depth ? p.byDepth : p.inOrder) << "probe " << p.x << "," << p.y;
+            }
+        }
     }
 }
 

@@ -60,12 +60,13 @@ struct PixelRect {
 // pixels the software wrote since the last time: `written` records them and
 // `pending` bounds them, so that nothing else of the window is covered.
 struct FrameBuffer {
-    std::vector<float> color;            // width * height RGBA quadruples
-    std::vector<float> depth;            // width * height values, 1.0 is far
+    std::vector<float> color;  // width * height RGBA quadruples
+    std::vector<float> depth;  // width * height values, 1.0 is far
     int width = 0;
     int height = 0;
     std::vector<unsigned char> written;  // width * height WrittenFlag sets
-    // Bounds of every set flag (inclusive); empty when x1 < x0.
+    // Bounds that hold every set flag (inclusive); empty, x1 < x0, exactly
+    // when no flag is set.
     int pendingX0 = 0, pendingY0 = 0, pendingX1 = -1, pendingY1 = -1;
 
     // Same size: contents kept. Otherwise colour (0, 0, 0, 0), depth 1.0 and

@@ -65,7 +65,8 @@ struct Setup {
     int fbWidth;
 };
 
-// Bounds of the pixels one scan wrote (inclusive); none when x1 < 0.
+// Bounds that hold every pixel one scan wrote (inclusive); none when x1 < 0,
+// which happens exactly when the scan wrote no pixel.
 struct WrittenBounds {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
     void addRow(int row, int first, int last) {
@@ -156,7 +157,8 @@ inline float clampPerspective(float v) {
 }
 
 // Each writes the pixels of one triangle, flags them in `written` and
-// returns their bounds.
+// returns bounds that hold them (the two loops may return different bounds
+// for the same pixels).
 WrittenBounds scanReference(const Setup& st);
 WrittenBounds scanSimd(const Setup& st);
 

@@ -106,18 +106,19 @@ __m128 select(__m128 mask, __m128 yes, __m128 no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
 
-// Flags the pixels of the lanes in `bits` as written.
-void markWritten(unsigned char* written, int bits, unsigned char flags) {
-    if (bits == 0xF) {
+// Flags the pixels of the lanes set in `mask` (the first `lanes` of them
+// inside the row) as written; flags4 holds the flags in each of four bytes.
+void markWritten(unsigned char* written, __m128 mask, int lanes, std::uint32_t flags4) {
+    const __m128i words = _mm_packs_epi32(_mm_castps_si128(mask), _mm_castps_si128(mask));
+    const auto on = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi16(words, words))) & flags4;
+    if (lanes == 4) {
         std::uint32_t four;
         std::memcpy(&four, written, sizeof four);
-        four |= flags * 0x01010101u;
+        four |= on;
         std::memcpy(written, &four, sizeof four);
         return;
     }
-    for (int lane = 0; lane < 4; ++lane) {
-        if (bits & (1 << lane)) written[lane] |= flags;
-    }
+    for (int lane = 0; lane < lanes; ++lane) written[lane] |= static_cast<unsigned char>(on >> (8 * lane));
 }
 
 // Lane masks for a group of 1 to 4 pixels.
@@ -187,6 +188,15 @@ WrittenBounds scanSimd(const Setup& st) {
     const __m128 hScale = _mm_set1_ps(static_cast<float>(st.texHeight - 1));
     const bool floatIndex =
         st.textured && static_cast<double>(st.texWidth) * st.texHeight <= 16777216.0;
+    // Locals, not reads through st: a store of written flags (unsigned char)
+    // may alias anything, which would make the compiler reload every field
+    // of st after each one.
+    const bool depthTest = st.depthTest, textured = st.textured, perspective = st.perspective;
+    const bool roundTexel = st.roundTexel;
+    float* const colorBuffer = st.color;
+    float* const depthBuffer = st.depth;
+    unsigned char* const written = st.written;
+    const std::uint32_t writtenFlags4 = st.writtenFlags * 0x01010101u;
 
     for (int row = st.rowBegin; row <= st.rowEnd; ++row) {
         int begin = st.colBegin, end = st.colEnd;
@@ -220,7 +230,7 @@ WrittenBounds scanSimd(const Setup& st) {
             tPlane = rowPlane(st.pa[PlaneT], st.pb[PlaneT], st.pc[PlaneT], y);
         }
 
-        int first = -1, last = -1;  // columns written on this row
+        int rowBits = 0;  // lanes written anywhere on this row
         const size_t rowIndex = static_cast<size_t>(row) * st.fbWidth;
         // Integer columns as floats are exact, so stepping by 4 gives the
         // same x as converting each column.
@@ -234,8 +244,8 @@ WrittenBounds scanSimd(const Setup& st) {
             if (bits == 0) continue;
 
             const size_t index = rowIndex + col;
-            if (st.depthTest) {
-                float* depth = st.depth + index;
+            if (depthTest) {
+                float* depth = depthBuffer + index;
                 const __m128 z = depthPlane.at(x);
                 alignas(16) float partial[4] = {0, 0, 0, 0};
                 if (lanes == 4) {
@@ -252,12 +262,11 @@ WrittenBounds scanSimd(const Setup& st) {
                 if (bits == 0) continue;
             }
 
-            markWritten(st.written + index, bits, st.writtenFlags);
-            if (first < 0) first = col + __builtin_ctz(static_cast<unsigned>(bits));
-            last = col + 31 - __builtin_clz(static_cast<unsigned>(bits));
+            markWritten(written + index, mask, lanes, writtenFlags4);
+            rowBits |= bits;
 
-            float* color = st.color + 4 * index;
-            if (!st.textured) {
+            float* color = colorBuffer + 4 * index;
+            if (!textured) {
                 __m128 r = colorPlanes[0].at(x), g = colorPlanes[1].at(x);
                 __m128 b = colorPlanes[2].at(x), a = colorPlanes[3].at(x);
                 _MM_TRANSPOSE4_PS(r, g, b, a);  // now one pixel's RGBA per register
@@ -276,7 +285,7 @@ WrittenBounds scanSimd(const Setup& st) {
             }
 
             __m128 fs, ft;
-            if (st.perspective) {
+            if (perspective) {
                 const __m128 u = _mm_div_ps(_mm_sub_ps(x, spanX), spanDx);
                 const __m128 den = _mm_add_ps(spanW, _mm_mul_ps(u, spanDw));
                 __m128 s = _mm_div_ps(_mm_add_ps(spanS, _mm_mul_ps(u, spanDs)), den);
@@ -291,13 +300,15 @@ WrittenBounds scanSimd(const Setup& st) {
                 fs = _mm_mul_ps(sPlane.at(x), wScale);
                 ft = _mm_mul_ps(tPlane.at(x), hScale);
             }
-            if (st.roundTexel) {
+            if (roundTexel) {
                 fs = _mm_add_ps(fs, half);
                 ft = _mm_add_ps(ft, half);
             }
             writeTexels(st, floatIndex, fs, ft, bits, color);
         }
-        if (first >= 0) bounds.addRow(row, first, last);
+        // The narrowed span holds every written pixel of the row; finding
+        // the first and last one exactly would cost more than it saves.
+        if (rowBits) bounds.addRow(row, begin, end);
     }
     return bounds;
 }

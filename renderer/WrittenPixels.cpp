@@ -7,6 +7,7 @@
 // rows all have the same single run, and that is one rectangle. A shape drawn
 // over the hardware's picture gives about one rectangle per row.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "GLRenderer.h"
@@ -34,27 +35,51 @@ void FrameBuffer::clearWritten() {
     pendingX1 = pendingY1 = -1;
 }
 
+namespace {
+
+// The first x in [x, end] whose flags have (set) or lack (!set) `flag`, or
+// end + 1; eight pixels at a time where it can.
+int findFlag(const unsigned char* row, int x, int end, unsigned char flag, bool set) {
+    const std::uint64_t flags8 = flag * 0x0101010101010101ull;
+    const std::uint64_t want = set ? 0 : flags8;  // a word of eight pixels to skip
+    for (; x + 8 <= end + 1; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if ((word & flags8) != want) break;
+    }
+    while (x <= end && ((row[x] & flag) != 0) != set) ++x;
+    return x;
+}
+
+}  // namespace
+
 void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRect>& rects) {
     rects.clear();
     if (!fb.hasPending()) return;
+    const int x0 = fb.pendingX0, x1 = fb.pendingX1;
+    const std::size_t span = static_cast<std::size_t>(x1 - x0 + 1);
     // The previous row's runs, each growing upwards while the rows repeat it.
     std::vector<PixelRect> open, runs;
+    const unsigned char* previous = nullptr;
     for (int y = fb.pendingY0; y <= fb.pendingY1; ++y) {
         const unsigned char* row = &fb.written[static_cast<std::size_t>(y) * static_cast<std::size_t>(fb.width)];
+        // A row the same as the one below has the same runs.
+        if (previous && std::memcmp(previous + x0, row + x0, span) == 0) {
+            for (PixelRect& r : open) ++r.height;
+            previous = row;
+            continue;
+        }
+        previous = row;
         runs.clear();
-        for (int x = fb.pendingX0; x <= fb.pendingX1;) {
-            if (!(row[x] & flag)) {
-                ++x;
-                continue;
-            }
+        for (int x = findFlag(row, x0, x1, flag, true); x <= x1; x = findFlag(row, x, x1, flag, true)) {
             const int start = x;
-            while (x <= fb.pendingX1 && (row[x] & flag)) ++x;
+            x = findFlag(row, x, x1, flag, false);
             runs.push_back({start, y, x - start, 1});
         }
-        const bool repeats = runs.size() == open.size() &&
-                             std::equal(runs.begin(), runs.end(), open.begin(), [](const PixelRect& a, const PixelRect& b) {
-                                 return a.x == b.x && a.width == b.width;
-                             });
+        const bool repeats = runs.size() == open.size() && std::equal(runs.begin(), runs.end(), open.begin(),
+                                                                      [](const PixelRect& a, const PixelRect& b) {
+                                                                          return a.x == b.x && a.width == b.width;
+                                                                      });
         if (repeats) {
             for (PixelRect& r : open) ++r.height;
         } else {

@@ -32,12 +32,20 @@ const Setting kSettings[] = {
     // background (and scene 2's polygon) through the software stages.
     {"ctr_lit", "stages C T R, lighting on (lit polygons drawn by the hardware)", {"l", "2", "3", "4"}},
     {"ctr_depth", "stages C T R, depth test", {"d", "2", "3", "4"}},
-    {"ctr_lit_depth", "stages C T R, lighting and depth test", {"l", "d", "2", "3", "4"}},
+    // The turned quad cuts through the polygon: the software's depth test
+    // meets the depth the hardware left.
+    {"ctr_lit_depth_turned",
+     "stages C T R, lighting and depth test, turned 25° about y",
+     {"l", "d", "braceright", "braceright", "braceright", "braceright", "braceright", "2", "3", "4"}},
     // Rasterization by the hardware, with faces clipped away wholly.
-    {"ct_moved_left", "stages C T, moved left 12 steps (partly or wholly out of view)", {"Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "2", "3"}},
-    {"ctr_textured_affine", "C T R, textured, perspective camera, affine texturing",
+    {"ct_moved_left",
+     "stages C T, moved left 7 steps (partly out of view)",
+     {"Left", "Left", "Left", "Left", "Left", "Left", "Left", "2", "3"}},
+    {"ctr_textured_affine",
+     "C T R, textured, perspective camera, affine texturing",
      {"t", "p", "braceright", "braceright", "braceright", "braceright", "braceright", "braceright", "2", "3", "4"}},
-    {"ctr_textured_perspective", "C T R, textured, perspective camera, perspective texturing",
+    {"ctr_textured_perspective",
+     "C T R, textured, perspective camera, perspective texturing",
      {"t", "p", "braceright", "braceright", "braceright", "braceright", "braceright", "braceright", "i", "2", "3",
       "4"}},
 };

@@ -70,7 +70,8 @@ public:
     // if it never does, as when the whole window went black).
     Picture frame(Rgb background) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        app_.captureUntil(id_, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; }, 10);
+        app_.captureUntil(
+            id_, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; }, 10);
         return app_.captureStable(id_);
     }
     e2e::App& app() { return app_; }

@@ -71,7 +71,8 @@ const PictureCase kCases[] = {
     // Rasterization by the hardware; the sphere's centre moved onto the
     // viewport's left edge, so the clipper removes many faces wholly. Nothing
     // is drawn in software, so nothing of it may cover the hardware's picture.
-    {"mesh_partly_out_of_view_rasterizer_off", {"F4", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "2", "3"},
+    {"mesh_partly_out_of_view_rasterizer_off",
+     {"F4", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "2", "3"},
      0.99},
 };
 

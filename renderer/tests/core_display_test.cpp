@@ -548,9 +548,11 @@ TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
         // Colour in a block and a lone pixel; depth in part of the block and
         // in a pixel whose colour was not written.
         for (int y = 20; y < 50; ++y)
-            for (int x = 30; x < 90; ++x) r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] = ColorWritten;
+            for (int x = 30; x < 90; ++x)
+                r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] = ColorWritten;
         for (int y = 20; y < 30; ++y)
-            for (int x = 30; x < 40; ++x) r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] |= DepthWritten;
+            for (int x = 30; x < 40; ++x)
+                r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] |= DepthWritten;
         r.frameBuffer.written[100 * kWidth + 150] = ColorWritten;
         r.frameBuffer.written[5 * kWidth + 5] = DepthWritten;
         r.frameBuffer.addPending(5, 5, 150, 100);
@@ -568,8 +570,8 @@ TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
             const e2e::Rgb g = at(got, x, y), w = c.shown ? at(gradient, x, y) : windowColor;
             // GL may round a float colour to the other neighbouring level.
             EXPECT_TRUE(std::abs(g.r - w.r) <= 1 && std::abs(g.g - w.g) <= 1 && std::abs(g.b - w.b) <= 1)
-                << x << "," << y << ": got " << g.r << " " << g.g << " " << g.b << ", want " << w.r << " " << w.g
-                << " " << w.b;
+                << x << "," << y << ": got " << g.r << " " << g.g << " " << g.b << ", want " << w.r << " " << w.g << " "
+                << w.b;
         }
         for (auto [x, y] : {std::pair{29, 20}, {90, 35}, {60, 50}, {149, 100}, {5, 5}, {0, 0}, {159, 119}}) {
             EXPECT_EQ(at(got, x, y), windowColor) << "not written: " << x << "," << y;
@@ -607,13 +609,13 @@ TEST_F(CoreGL, FramesMixingThePathsCompositeInOrderAndByDepth) {
         e2e::Rgb inOrder, byDepth;
     };
     const Probe probes[] = {
-        {-0.6f, -0.6f, red, red},      // A alone
-        {-0.3f, -0.3f, green, red},    // A and B
-        {0.05f, 0.05f, blue, red},     // all three
-        {0.4f, 0.4f, blue, green},     // B and C
-        {0.5f, -0.3f, green, green},   // B alone
-        {0.75f, 0.75f, blue, blue},    // C alone
-        {-0.9f, 0.9f, clear, clear},   // nothing
+        {-0.6f, -0.6f, red, red},     // A alone
+        {-0.3f, -0.3f, green, red},   // A and B
+        {0.05f, 0.05f, blue, red},    // all three
+        {0.4f, 0.4f, blue, green},    // B and C
+        {0.5f, -0.3f, green, green},  // B alone
+        {0.75f, 0.75f, blue, blue},   // C alone
+        {-0.9f, 0.9f, clear, clear},  // nothing
     };
     Sorvex s;
     s.clippingStageOn = s.triangulationStageOn = true;

@@ -185,7 +185,8 @@ TEST(CoreFrameBuffer, WrittenRectsCoverExactlyTheFlaggedPixels) {
                 for (int y = r.y; y < r.y + r.height; ++y)
                     for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<std::size_t>(y * 8 + x)];
             for (int i = 0; i < 48; ++i)
-                EXPECT_EQ(covered[static_cast<std::size_t>(i)], (fb.written[static_cast<std::size_t>(i)] & flag) ? 1 : 0)
+                EXPECT_EQ(covered[static_cast<std::size_t>(i)],
+                          (fb.written[static_cast<std::size_t>(i)] & flag) ? 1 : 0)
                     << "pixel " << i % 8 << "," << i / 8 << " flag " << int(flag);
         }
     }

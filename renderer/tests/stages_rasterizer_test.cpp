@@ -3,7 +3,6 @@
 // that Sorvex uses).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -102,7 +101,7 @@ protected:
 
     // The pixels whose colour was written. Every case also holds the frame
     // buffer's written record to them: exactly these pixels are flagged, and
-    // the pending bounds are their bounding box.
+    // the pending bounds hold them all (and are empty only when none is).
     PixelSet written() const {
         PixelSet set;
         for (int y = 0; y < sorvex.frameBuffer.height; ++y) {
@@ -112,16 +111,11 @@ protected:
         }
         EXPECT_EQ(flagged(ColorWritten), set) << "the written record disagrees with the colours";
         const FrameBuffer& fb = sorvex.frameBuffer;
-        if (set.empty()) {
-            EXPECT_FALSE(fb.hasPending());
-        } else {
-            int x0 = fb.width, y0 = fb.height, x1 = -1, y1 = -1;
-            for (const Pixel& p : set) {
-                x0 = std::min(x0, p.first), x1 = std::max(x1, p.first);
-                y0 = std::min(y0, p.second), y1 = std::max(y1, p.second);
-            }
-            EXPECT_EQ(std::vector<int>({fb.pendingX0, fb.pendingY0, fb.pendingX1, fb.pendingY1}),
-                      std::vector<int>({x0, y0, x1, y1}));
+        EXPECT_EQ(fb.hasPending(), !flagged(ColorWritten | DepthWritten).empty());
+        for (const Pixel& p : flagged(ColorWritten | DepthWritten)) {
+            EXPECT_TRUE(p.first >= fb.pendingX0 && p.first <= fb.pendingX1 && p.second >= fb.pendingY0 &&
+                        p.second <= fb.pendingY1)
+                << p.first << "," << p.second << " outside the pending bounds";
         }
         return set;
     }

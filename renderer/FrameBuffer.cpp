@@ -44,7 +44,6 @@ public:
             ::glDisable(cap);
         ::glPixelZoom(1, 1);
         ::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        ::glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
         ::glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
         ::glRasterPos2f(-1, -1);
     }
@@ -60,25 +59,44 @@ public:
     WindowPixels& operator=(const WindowPixels&) = delete;
 
     // Depth pixels only reach the depth buffer through the depth test, and
-    // they carry the raster colour: pass every one and keep the colours.
-    static void depthOnly() {
+    // they carry the raster colour: keep the colours, and let the depth
+    // function (GL_ALWAYS: every one) choose which pixels are written.
+    static void depthOnly(GLenum depthFunc) {
         ::glEnable(GL_DEPTH_TEST);
-        ::glDepthFunc(GL_ALWAYS);
+        ::glDepthFunc(depthFunc);
         ::glDepthMask(GL_TRUE);
         ::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     }
 
-    // Draws rectangle r of an image the size of the window (row length set
-    // above) at its own place. glBitmap moves the raster position by whole
-    // pixels exactly, where a glRasterPos of r's corner would go through
-    // float arithmetic.
-    void draw(const PixelRect& r, GLenum format, const float* image) {
+    // Draws rectangle r at its own place from an image whose rows are
+    // rowLength pixels long, r's bottom-left pixel at (skipX, skipY) in it.
+    // glBitmap moves the raster position by whole pixels exactly, where a
+    // glRasterPos of r's corner would go through float arithmetic.
+    void draw(const PixelRect& r, GLenum format, const float* image, int rowLength, int skipX, int skipY) {
         ::glBitmap(0, 0, 0, 0, static_cast<GLfloat>(r.x - x_), static_cast<GLfloat>(r.y - y_), nullptr);
         x_ = r.x;
         y_ = r.y;
-        ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
-        ::glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+        ::glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipX);
+        ::glPixelStorei(GL_UNPACK_SKIP_ROWS, skipY);
         ::glDrawPixels(r.width, r.height, format, GL_FLOAT, image);
+    }
+    // Rectangle r of an image the size of the window.
+    void draw(const PixelRect& r, GLenum format, const float* image, int imageWidth) {
+        draw(r, format, image, imageWidth, r.x, r.y);
+    }
+
+    // The window's RGBA colour over r, rows r.width long.
+    static void readColor(const PixelRect& r, float* out) {
+        GLint drawBuffer = GL_BACK;
+        ::glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        ::glReadBuffer(static_cast<GLenum>(drawBuffer));
+        ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        ::glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        ::glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        ::glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        ::glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+        ::glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, out);
     }
 
 private:
@@ -92,14 +110,22 @@ void FrameBuffer::Display(bool withDepth) {
     {
         WindowPixels window(width, height);
         const PixelRect all{0, 0, width, height};
-        window.draw(all, GL_RGBA, color.data());
+        window.draw(all, GL_RGBA, color.data(), width);
         if (withDepth) {
-            WindowPixels::depthOnly();
-            window.draw(all, GL_DEPTH_COMPONENT, depth.data());
+            WindowPixels::depthOnly(GL_ALWAYS);
+            window.draw(all, GL_DEPTH_COMPONENT, depth.data(), width);
         }
     }
     checkGLError("FrameBuffer::Display() - end");
 }
+
+namespace {
+
+// Each glDrawPixels has a fixed cost that outweighs a few hundred pixels, so
+// a shape's colour (a run per row) is not drawn run by run beyond this many.
+constexpr std::size_t kMostColorRects = 16;
+
+}  // namespace
 
 void FrameBuffer::DisplayWritten(bool withDepth) {
     if (!hasPending()) return;
@@ -107,11 +133,54 @@ void FrameBuffer::DisplayWritten(bool withDepth) {
         std::vector<PixelRect> rects;
         WindowPixels window(width, height);
         writtenRects(*this, ColorWritten, rects);
-        for (const PixelRect& r : rects) window.draw(r, GL_RGBA, color.data());
+        if (rects.size() <= kMostColorRects) {
+            for (const PixelRect& r : rects) window.draw(r, GL_RGBA, color.data(), width);
+        } else {
+            // One rectangle over the pending bounds instead: where the
+            // software wrote nothing it carries the window's own colour, read
+            // back as float, which converts back to the very same value.
+            const PixelRect box{pendingX0, pendingY0, pendingX1 - pendingX0 + 1, pendingY1 - pendingY0 + 1};
+            std::vector<float> merged(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) * 4);
+            WindowPixels::readColor(box, merged.data());
+            for (int y = 0; y < box.height; ++y) {
+                const std::size_t row = static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(width);
+                for (int x = 0; x < box.width; ++x) {
+                    const std::size_t i = row + static_cast<std::size_t>(box.x + x);
+                    if (!(written[i] & ColorWritten)) continue;
+                    std::copy_n(&color[4 * i], 4,
+                                &merged[4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
+                                             static_cast<std::size_t>(x))]);
+                }
+            }
+            window.draw(box, GL_RGBA, merged.data(), box.width, 0, 0);
+        }
+        // Depth in one rectangle too, far (1.0) where the software wrote no
+        // depth, drawn with GL_LESS: a far value never passes, and a written
+        // one always does, since the software wrote it only where it was
+        // nearer by more than 1e-6 than the depth it had from the window
+        // (the cleared value, a read-back or its own earlier surface there).
         if (withDepth) {
             writtenRects(*this, DepthWritten, rects);
-            if (!rects.empty()) WindowPixels::depthOnly();
-            for (const PixelRect& r : rects) window.draw(r, GL_DEPTH_COMPONENT, depth.data());
+            if (!rects.empty()) {
+                int x0 = width, y0 = height, x1 = -1, y1 = -1;
+                for (const PixelRect& r : rects) {
+                    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+                    x1 = std::max(x1, r.x + r.width - 1), y1 = std::max(y1, r.y + r.height - 1);
+                }
+                const PixelRect box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+                std::vector<float> merged(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height),
+                                          1.0f);
+                for (int y = 0; y < box.height; ++y) {
+                    const std::size_t row = static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(width);
+                    float* out = &merged[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width)];
+                    for (int x = 0; x < box.width; ++x) {
+                        const std::size_t i = row + static_cast<std::size_t>(box.x + x);
+                        if (written[i] & DepthWritten) out[x] = depth[i];
+                    }
+                }
+                WindowPixels::depthOnly(GL_LESS);
+                window.draw(box, GL_DEPTH_COMPONENT, merged.data(), box.width, 0, 0);
+            }
         }
     }
     clearWritten();

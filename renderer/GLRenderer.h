@@ -87,8 +87,9 @@ struct FrameBuffer {
     void clearWritten();
     // Draws only the pixels written since the last call (their colour, and
     // with withDepth the depth of those whose depth was written) over the
-    // window, then clears the record. Restores every piece of GL state it
-    // touches.
+    // window, then clears the record. A written depth reaches the window only
+    // where it is nearer than the window's, as every depth the rasterizer
+    // writes is. Restores every piece of GL state it touches.
     void DisplayWritten(bool withDepth);
     // Reads the window's depth buffer into the depth array, so that the
     // software's depth test sees what the hardware drew.

@@ -531,60 +531,90 @@ TEST_F(CoreGL, FrameBufferDisplayCoversTheWindowAndRestoresTheState) {
 }
 
 // Only the pixels the software wrote are shown: what the window holds
-// elsewhere stays. This once pinned the whole buffer covering the window as
-// soon as anything had gone through the rasterization stage.
+// elsewhere stays, to the last bit. This once pinned the whole buffer
+// covering the window as soon as anything had gone through the
+// rasterization stage.
 TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
-    const e2e::Rgb windowColor{0, 255, 0};
+    // The window before: a pattern of its own, with depth 0.75 everywhere.
+    auto windowPattern = [] {
+        FrameBuffer pattern;
+        pattern.resize(kWidth, kHeight);
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            float* c = &pattern.color[static_cast<std::size_t>(i) * 4];
+            c[0] = static_cast<float>(i % 7) / 7;
+            c[1] = 1 - static_cast<float>(i % 13) / 13;
+            c[2] = static_cast<float>(i % 101) / 101;
+            c[3] = 1;
+        }
+        std::fill(pattern.depth.begin(), pattern.depth.end(), 0.75f);
+        pattern.Display(true);
+    };
+    // Colour-written shapes: a block and a lone pixel (drawn run by run),
+    // and a triangle with a run of its own on each of its 60 rows (drawn as
+    // one rectangle holding the window's own colours where not written).
+    // Depth is written in part of the shape and at a pixel whose colour was
+    // not.
+    struct Shape {
+        const char* name;
+        bool (*colour)(int x, int y);
+    };
+    const Shape shapes[] = {
+        {"block_and_pixel",
+         [](int x, int y) { return (x >= 30 && x < 90 && y >= 20 && y < 50) || (x == 150 && y == 100); }},
+        {"triangle", [](int x, int y) { return y >= 20 && y < 80 && x >= 30 && x <= 30 + (y - 20); }},
+    };
+    auto depthFlag = [](int x, int y) { return (x >= 30 && x < 40 && y >= 20 && y < 30) || (x == 6 && y == 6); };
     struct Case {
         bool software, content, shown;
     };
-    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
-        SCOPED_TRACE(std::to_string(c.software) + std::to_string(c.content));
-        ::glClearColor(0, 1, 0, 1);
-        ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        GLRenderer r;
-        r.frameBuffer.resize(kWidth, kHeight);
-        fillGradient(r.frameBuffer);
-        // Colour in a block and a lone pixel; depth in part of the block and
-        // in a pixel whose colour was not written.
-        for (int y = 20; y < 50; ++y)
-            for (int x = 30; x < 90; ++x)
-                r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] = ColorWritten;
-        for (int y = 20; y < 30; ++y)
-            for (int x = 30; x < 40; ++x)
-                r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] |= DepthWritten;
-        r.frameBuffer.written[100 * kWidth + 150] = ColorWritten;
-        r.frameBuffer.written[5 * kWidth + 5] = DepthWritten;
-        r.frameBuffer.addPending(5, 5, 150, 100);
-        r.softwareRendering = c.software;
-        r.frameHasContent = c.content;
+    for (const Shape& shape : shapes) {
+        for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+            SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(c.software) + std::to_string(c.content));
+            ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            windowPattern();
+            const e2e::Picture before = readPicture();
+            GLRenderer r;
+            r.frameBuffer.resize(kWidth, kHeight);
+            fillGradient(r.frameBuffer);  // depth below 0.75 everywhere
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    unsigned char& flags = r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)];
+                    flags = (shape.colour(x, y) ? ColorWritten : 0) | (depthFlag(x, y) ? DepthWritten : 0);
+                    if (flags) r.frameBuffer.addPending(x, y, x, y);
+                }
+            r.softwareRendering = c.software;
+            r.frameHasContent = c.content;
 
-        const GLStateSnapshot before = GLStateSnapshot::take();
-        r.displayFrameBuffer(true);
-        expectSameState(GLStateSnapshot::take(), before);
+            const GLStateSnapshot state = GLStateSnapshot::take();
+            r.displayFrameBuffer(true);
+            expectSameState(GLStateSnapshot::take(), state);
+            EXPECT_EQ(r.frameBuffer.hasPending(), !c.shown) << "what was shown is no longer pending";
 
-        const e2e::Picture got = readPicture();
-        const e2e::Picture gradient = gradientPicture();
-        auto at = [&](const e2e::Picture& p, int x, int y) { return p.at(x, kHeight - 1 - y); };  // row 0 at the bottom
-        for (auto [x, y] : {std::pair{30, 20}, {89, 49}, {60, 35}, {150, 100}}) {
-            const e2e::Rgb g = at(got, x, y), w = c.shown ? at(gradient, x, y) : windowColor;
-            // GL may round a float colour to the other neighbouring level.
-            EXPECT_TRUE(std::abs(g.r - w.r) <= 1 && std::abs(g.g - w.g) <= 1 && std::abs(g.b - w.b) <= 1)
-                << x << "," << y << ": got " << g.r << " " << g.g << " " << g.b << ", want " << w.r << " " << w.g << " "
-                << w.b;
+            // Written pixels from the gradient (GL may round a float colour
+            // to either neighbouring level), every other pixel exactly as
+            // the window had it.
+            const e2e::Picture got = readPicture(), gradient = gradientPicture();
+            long wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int row = kHeight - 1 - y;  // pictures are top row first
+                    const bool shown = c.shown && shape.colour(x, y);
+                    const e2e::Rgb g = got.at(x, row), w = shown ? gradient.at(x, row) : before.at(x, row);
+                    const int tolerance = shown ? 1 : 0;
+                    wrong += std::abs(g.r - w.r) > tolerance || std::abs(g.g - w.g) > tolerance ||
+                             std::abs(g.b - w.b) > tolerance;
+                }
+            EXPECT_EQ(wrong, 0);
+
+            std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
+            ::glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            for (int y = 0; y < kHeight; y += 3)
+                for (int x = 0; x < kWidth; x += 3) {
+                    const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                    const float want = c.shown && depthFlag(x, y) ? r.frameBuffer.depth[i] : 0.75f;
+                    ASSERT_NEAR(depth[i], want, 1e-6) << x << "," << y;
+                }
         }
-        for (auto [x, y] : {std::pair{29, 20}, {90, 35}, {60, 50}, {149, 100}, {5, 5}, {0, 0}, {159, 119}}) {
-            EXPECT_EQ(at(got, x, y), windowColor) << "not written: " << x << "," << y;
-        }
-        std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
-        ::glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        for (auto [x, y] : {std::pair{30, 20}, {39, 29}, {5, 5}}) {
-            const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-            EXPECT_NEAR(depth[i], c.shown ? r.frameBuffer.depth[i] : 1.0f, 1e-6) << x << "," << y;
-        }
-        for (auto [x, y] : {std::pair{40, 20}, {60, 35}, {150, 100}})
-            EXPECT_EQ(depth[static_cast<std::size_t>(y * kWidth + x)], 1.0f) << "depth not written: " << x << "," << y;
-        EXPECT_EQ(r.frameBuffer.hasPending(), !c.shown) << "what was shown is no longer pending";
     }
 }
 

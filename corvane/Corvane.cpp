@@ -56,9 +56,9 @@ void init(const char* meshPath, const char* texturePath) {
 
 static_assert(specialKey::F1 == GLUT_KEY_F1 && specialKey::F2 == GLUT_KEY_F2 && specialKey::F3 == GLUT_KEY_F3 &&
               specialKey::F4 == GLUT_KEY_F4);
-static_assert(specialKey::Left == GLUT_KEY_LEFT && specialKey::Up == GLUT_KEY_UP && specialKey::Right == GLUT_KEY_RIGHT &&
-              specialKey::Down == GLUT_KEY_DOWN && specialKey::PageUp == GLUT_KEY_PAGE_UP &&
-              specialKey::PageDown == GLUT_KEY_PAGE_DOWN);
+static_assert(specialKey::Left == GLUT_KEY_LEFT && specialKey::Up == GLUT_KEY_UP &&
+              specialKey::Right == GLUT_KEY_RIGHT && specialKey::Down == GLUT_KEY_DOWN &&
+              specialKey::PageUp == GLUT_KEY_PAGE_UP && specialKey::PageDown == GLUT_KEY_PAGE_DOWN);
 
 namespace {
 

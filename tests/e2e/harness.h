@@ -49,6 +49,7 @@ struct Comparison {
 // pixels white on black) and <name>_diff.txt into artifactDir().
 Comparison comparePictures(const Picture& got, const Picture& want, int tolerance,
                            const std::string& name);
+
 // How far a software picture agrees with a hardware picture of the same frame.
 struct Agreement {
     long drawn = 0;   // pixels that are not background in both pictures

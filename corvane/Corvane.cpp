@@ -11,6 +11,11 @@
 #include "Corvane.h"
 #include "image_file.h"
 
+Sorvex theSorvex;
+Sorvex* renderer = nullptr;
+unsigned int textureName = 0;
+Mesh* mesh = nullptr;
+
 void init(const char* meshPath, const char* texturePath) {
     const GLfloat noAmbient[4] = {0, 0, 0, 0};
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
@@ -49,15 +54,23 @@ void init(const char* meshPath, const char* texturePath) {
     renderer = &theSorvex;
 }
 
-void display() {
-    checkGLError("display() - begin");
+static_assert(specialKey::F1 == GLUT_KEY_F1 && specialKey::F2 == GLUT_KEY_F2 && specialKey::F3 == GLUT_KEY_F3 &&
+              specialKey::F4 == GLUT_KEY_F4);
+static_assert(specialKey::Left == GLUT_KEY_LEFT && specialKey::Up == GLUT_KEY_UP &&
+              specialKey::Right == GLUT_KEY_RIGHT && specialKey::Down == GLUT_KEY_DOWN &&
+              specialKey::PageUp == GLUT_KEY_PAGE_UP && specialKey::PageDown == GLUT_KEY_PAGE_DOWN);
+
+namespace {
+
+// Identity matrices, the viewport inside a 100-pixel border, the cleared
+// window and the background over the whole viewport, drawn while both matrices
+// are the identity; bluish when software rendering is on.
+void drawBackground(int w, int h) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    const int w = glutGet(GLUT_WINDOW_WIDTH);
-    const int h = glutGet(GLUT_WINDOW_HEIGHT);
     // A window under 200 pixels leaves no room inside the border: an empty
     // viewport, since GL refuses a negative one.
     glViewport(100, 100, std::max(w - 200, 0), std::max(h - 200, 0));
@@ -65,8 +78,6 @@ void display() {
     glClearColor(0, 0, 0, 1);
     renderer->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Background over the whole viewport, drawn while both matrices are the
-    // identity; bluish when software rendering is on.
     renderer->glColor4f(0.2f, 0.2f, renderer->softwareRendering ? 0.4f : 0.2f, 1);
     renderer->glBegin(GL_QUADS);
     renderer->glVertex4f(-1, -1, -1, 1);
@@ -74,16 +85,27 @@ void display() {
     renderer->glVertex4f(1, 1, -1, 1);
     renderer->glVertex4f(-1, 1, -1, 1);
     renderer->glEnd();
+}
 
-    if (backFaceCulling) {
+// Culling, outlines and the depth test for the scene. Set after the
+// background, which keeps the previous frame's culling.
+void setFaceAndDepthOptions(bool culling, bool outlines, bool depth) {
+    if (culling) {
         glFrontFace(GL_CCW);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     } else {
         glDisable(GL_CULL_FACE);
     }
+    if (outlines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (depth) glEnable(GL_DEPTH_TEST);
+}
 
-    if (perspective) {
+// Perspective: 60 degrees that fit [-1, 1] at the origin, the eye on +z.
+// Otherwise a flat projection that only turns z round, so that depth grows
+// away from the viewer.
+void setCamera(bool perspectiveCamera, int w, int h) {
+    if (perspectiveCamera) {
         const float d = 1.0f / std::tan(std::numbers::pi_v<float> / 6.0f);  // sqrt(3): 60 degrees fit [-1, 1]
         const float zNear = d - 1.0f;
         const float zFar = zNear + 2.0f;
@@ -96,10 +118,10 @@ void display() {
         glScalef(1, 1, -1);
         glMatrixMode(GL_MODELVIEW);
     }
+}
 
-    if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    if (depthTest) glEnable(GL_DEPTH_TEST);
-
+// Light 0 and the material; only used while GL_LIGHTING is on.
+void setLightAndMaterial() {
     // Given under an identity modelview, so the position is in eye coordinates.
     const GLfloat lightPosition[4] = {1, 1, 1, 0};
     const GLfloat lightAmbient[4] = {0.1f, 0.1f, 0.1f, 1};
@@ -119,20 +141,60 @@ void display() {
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, materialSpecular);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 32);
     glMaterialfv(GL_BACK, GL_EMISSION, white);
-    checkGLError("display() - 2");
+}
 
-    switch (sceneMode) {
+void drawScene(int scene) {
+    switch (scene) {
         case 1: drawQuad(); break;
         case 2: drawQuad(); drawPolygon(); break;
         case 3: drawPolygon(); break;
         case 4: drawMesh(); break;
         default: break;
     }
+}
 
+// Resets what the scene options changed, then shows the pixels the software
+// wrote since it last handed over to the hardware.
+void showFrameBuffer() {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_DEPTH_TEST);
-    // The pixels the software wrote since it last handed over to the hardware.
     renderer->displayFrameBuffer(false);
+}
+
+// Where the quad and the mesh stand, on the modelview: moved by offset, turned
+// about y, then about z, then scaled about their origin.
+void multObjectTransform(const float offset[3], float turnY, float turnZ, float scale) {
+    glTranslatef(offset[0], offset[1], offset[2]);
+    glRotatef(turnY, 0, 1, 0);
+    glRotatef(turnZ, 0, 0, 1);
+    glScalef(scale, scale, scale);
+}
+
+}  // namespace
+
+RendererSwitches rendererSwitches() {
+    return {theSorvex.softwareRendering,    theSorvex.lightingStageOn,      theSorvex.clippingStageOn,
+            theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn, perspectiveTexturing,
+            roundTexelCoords};
+}
+
+void printStatus() { std::fputs(statusLine(rendererSwitches()).c_str(), stdout); }
+
+void drawFrame() {
+    checkGLError("display() - begin");
+    const int w = glutGet(GLUT_WINDOW_WIDTH);
+    const int h = glutGet(GLUT_WINDOW_HEIGHT);
+    drawBackground(w, h);
+    setFaceAndDepthOptions(backFaceCulling, wireframe, depthTest);
+    setCamera(perspective, w, h);
+    setLightAndMaterial();
+    checkGLError("display() - 2");
+    drawScene(sceneMode);
+    showFrameBuffer();
+}
+
+void display() {
+    drawFrame();
     glutSwapBuffers();
     checkGLError("display() - end");
 }
@@ -147,10 +209,7 @@ void drawQuad() {
     if (lighting) glEnable(GL_LIGHTING);
 
     glPushMatrix();
-    glTranslatef(objectOffset[0], objectOffset[1], objectOffset[2]);
-    glRotatef(spinY, 0, 1, 0);
-    glRotatef(spinZ, 0, 0, 1);
-    glScalef(0.5f, 0.5f, 0.5f);
+    multObjectTransform(objectOffset, spinY, spinZ, 0.5f);
 
     // t = 0 along the top edge puts the image's first row at the top.
     renderer->glBegin(GL_QUADS);
@@ -189,13 +248,9 @@ void drawPolygon() {
 void drawMesh() {
     if (lighting) glEnable(GL_LIGHTING);
     numRasterized = 0;
-    const float s = meshScale(mesh->boundsMin, mesh->boundsMax);
 
     glPushMatrix();
-    glTranslatef(objectOffset[0], objectOffset[1], objectOffset[2]);
-    glRotatef(spinY, 0, 1, 0);
-    glRotatef(spinZ, 0, 0, 1);
-    glScalef(s, s, s);
+    multObjectTransform(objectOffset, spinY, spinZ, meshScale(mesh->boundsMin, mesh->boundsMax));
     renderer->glColor4f(0.4f, 1, 1, 1);
     mesh->draw();
     glPopMatrix();
@@ -205,7 +260,7 @@ void drawMesh() {
 }
 
 void keyboard(unsigned char key, int, int) {
-    if (handleKey(key)) printStatus();
+    if (handleKey(key, rendererSwitches())) printStatus();
     glutPostRedisplay();
 }
 
@@ -213,5 +268,3 @@ void special(int key, int, int) {
     handleSpecialKey(key);
     glutPostRedisplay();
 }
-
-void Mesh::draw() const { drawTo(*renderer); }

@@ -2,36 +2,24 @@
 // renderer, and keys that switch software rendering, each software stage and
 // ordinary OpenGL options, so the two paths can be compared in one window.
 //
-// The state the GLUT callbacks share lives in the globals below. The renderer's
+// This is the GL side: set-up, the frame, the scenes and the GLUT callbacks.
+// The program's settings and its keys are in CorvaneState.h. The renderer's
 // own switches (softwareRendering and the four stages) live in theSorvex, and
 // numRasterized, perspectiveTexturing and roundTexelCoords in the renderer
 // library (Sorvex.h).
 #pragma once
 
-#include <string>
-
+#include "CorvaneState.h"
 #include "Mesh.h"
 #include "Sorvex.h"
 
 extern Sorvex theSorvex;
 extern Sorvex* renderer;  // null until init
-extern float objectOffset[3];
-extern int sceneMode;
-extern float spinY;
-extern float spinZ;
 extern unsigned int textureName;
 extern Mesh* mesh;
-extern bool wireframe;
-extern bool lighting;
-extern bool texturing;
-extern bool bilinearFiltering;
-extern bool mipmapping;
-extern bool perspective;
-extern bool depthTest;
-extern bool backFaceCulling;
 
-extern const char* const textureFileName;  // "bricks.ppm", the texture when none is named
-extern const char* const meshFileName;     // "sphere.obj", the mesh when none is named
+// The switches of theSorvex and the rasterizer that the keys flip.
+RendererSwitches rendererSwitches();
 
 // GLUT set-up and callbacks. init reads the mesh (a file that cannot be opened
 // ends the program) and the texture (any format the image loader reads; one
@@ -41,16 +29,13 @@ void display();
 void keyboard(unsigned char key, int x, int y);
 void special(int key, int x, int y);
 
+// The whole frame in the back buffer, without the swap: display() is this
+// and glutSwapBuffers, and tests read the back buffer in between.
+void drawFrame();
+
 // The scenes.
 void drawQuad();
 void drawPolygon();
 void drawMesh();
 
-// "Software rendering:on  - L(1):off ..." for the given renderer.
-std::string statusLine(const Sorvex& sorvex);
 void printStatus();
-
-// What a key does to the globals, without GL. handleKey returns true for the
-// keys that print the status line.
-bool handleKey(unsigned char key);
-void handleSpecialKey(int key);

@@ -1,19 +1,13 @@
 // The program's globals and what each key does to them. No GL here, so the key
 // bindings can be checked without a window.
-#include <GL/freeglut_std.h>  // key codes only
-
 #include <cstdio>
 
-#include "Corvane.h"
+#include "CorvaneState.h"
 
-Sorvex theSorvex;
-Sorvex* renderer = nullptr;
 float objectOffset[3] = {-0.3f, -0.3f, -0.1f};
 int sceneMode = 1;
 float spinY = 0;
 float spinZ = 0;
-unsigned int textureName = 0;
-Mesh* mesh = nullptr;
 bool wireframe = false;
 bool lighting = false;
 bool texturing = false;
@@ -31,7 +25,7 @@ namespace {
 const char* onOff(bool on) { return on ? "on " : "off"; }
 }  // namespace
 
-std::string statusLine(const Sorvex& s) {
+std::string statusLine(const RendererSwitches& s) {
     char line[128];
     std::snprintf(line, sizeof line, "Software rendering:%s - L(1):%s C(2):%s T(3):%s R(4):%s\n",
                   onOff(s.softwareRendering), onOff(s.lightingStageOn), onOff(s.clippingStageOn),
@@ -39,22 +33,20 @@ std::string statusLine(const Sorvex& s) {
     return line;
 }
 
-void printStatus() { std::fputs(statusLine(theSorvex).c_str(), stdout); }
-
-bool handleKey(unsigned char key) {
+bool handleKey(unsigned char key, const RendererSwitches& renderer) {
     switch (key) {
-        case ' ': theSorvex.softwareRendering = !theSorvex.softwareRendering; return true;
-        case '1': theSorvex.lightingStageOn = !theSorvex.lightingStageOn; return true;
-        case '2': theSorvex.clippingStageOn = !theSorvex.clippingStageOn; return true;
-        case '3': theSorvex.triangulationStageOn = !theSorvex.triangulationStageOn; return true;
-        case '4': theSorvex.rasterizationStageOn = !theSorvex.rasterizationStageOn; return true;
+        case ' ': renderer.softwareRendering = !renderer.softwareRendering; return true;
+        case '1': renderer.lightingStageOn = !renderer.lightingStageOn; return true;
+        case '2': renderer.clippingStageOn = !renderer.clippingStageOn; return true;
+        case '3': renderer.triangulationStageOn = !renderer.triangulationStageOn; return true;
+        case '4': renderer.rasterizationStageOn = !renderer.rasterizationStageOn; return true;
         case 'B': backFaceCulling = !backFaceCulling; break;
         case 'b': bilinearFiltering = !bilinearFiltering; break;
         case 'd': depthTest = !depthTest; break;
-        case 'i': perspectiveTexturing = !perspectiveTexturing; break;
+        case 'i': renderer.perspectiveTexturing = !renderer.perspectiveTexturing; break;
         case 'l': lighting = !lighting; break;
         case 'm': mipmapping = !mipmapping; break;
-        case 'n': roundTexelCoords = !roundTexelCoords; break;
+        case 'n': renderer.roundTexelCoords = !renderer.roundTexelCoords; break;
         case 'p': perspective = !perspective; break;
         case 't': texturing = !texturing; break;
         case 'w': wireframe = !wireframe; break;
@@ -70,16 +62,16 @@ bool handleKey(unsigned char key) {
 
 void handleSpecialKey(int key) {
     switch (key) {
-        case GLUT_KEY_F1: sceneMode = 1; break;
-        case GLUT_KEY_F2: sceneMode = 2; break;
-        case GLUT_KEY_F3: sceneMode = 3; break;
-        case GLUT_KEY_F4: sceneMode = 4; break;
-        case GLUT_KEY_LEFT: objectOffset[0] -= 0.1f; break;
-        case GLUT_KEY_RIGHT: objectOffset[0] += 0.1f; break;
-        case GLUT_KEY_UP: objectOffset[1] += 0.1f; break;
-        case GLUT_KEY_DOWN: objectOffset[1] -= 0.1f; break;
-        case GLUT_KEY_PAGE_UP: objectOffset[2] -= 0.1f; break;
-        case GLUT_KEY_PAGE_DOWN: objectOffset[2] += 0.1f; break;
+        case specialKey::F1: sceneMode = 1; break;
+        case specialKey::F2: sceneMode = 2; break;
+        case specialKey::F3: sceneMode = 3; break;
+        case specialKey::F4: sceneMode = 4; break;
+        case specialKey::Left: objectOffset[0] -= 0.1f; break;
+        case specialKey::Right: objectOffset[0] += 0.1f; break;
+        case specialKey::Up: objectOffset[1] += 0.1f; break;
+        case specialKey::Down: objectOffset[1] -= 0.1f; break;
+        case specialKey::PageUp: objectOffset[2] -= 0.1f; break;
+        case specialKey::PageDown: objectOffset[2] += 0.1f; break;
         default: break;
     }
 }

@@ -16,10 +16,8 @@ suite_unit_test(stages_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_simd_test.cpp
   LIBS renderer)
 
-suite_display_test(stages_display_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/stages_display_test.cpp
-  LIBS renderer gl_test_window
-  TIMEOUT 180)
+# stages_display_tests, the stages against the hardware on corvane's own
+# frame, is declared with corvane (corvane/CMakeLists.txt).
 
 suite_benchmark(stages_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/stages_bench.cpp

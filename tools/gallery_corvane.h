@@ -3,13 +3,13 @@
 // agreement that the comparison gallery reports and the picture tests put
 // floors under.
 //
-// Agreement is the share of drawn pixels whose colour is within kTolerance of
-// 255 in every channel. A pixel is drawn unless it is background in both
-// pictures: the viewport's background or the black border around it. The
-// software background is bluish by design, so it counts as the hardware's.
+// Agreement is the harness's (e2e::agreement): the share of drawn pixels whose
+// colour is within kTolerance of 255 in every channel. A pixel is drawn unless
+// it is background in both pictures: the viewport's background or the black
+// border around it. The software background is bluish by design, so it counts
+// as the hardware's.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -30,32 +30,11 @@ inline const Rgb kClear{0, 0, 0};
 inline constexpr int kProbeX = 405, kProbeY = 106;
 inline constexpr int kTolerance = 4;  // per channel, out of 255
 
-struct Agreement {
-    long drawn = 0;   // pixels that are not background in both pictures
-    long agreed = 0;  // of those, within the tolerance
-    Picture diff;     // differences amplified four times; agreement stays dark
+using e2e::Agreement;
 
-    double share() const { return drawn ? static_cast<double>(agreed) / static_cast<double>(drawn) : 1.0; }
-};
-
+// The gallery's measure, which the picture tests put floors under.
 inline Agreement compare(const Picture& hardware, const Picture& software) {
-    Agreement a;
-    a.diff = Picture(hardware.width, hardware.height);
-    for (int y = 0; y < hardware.height; ++y) {
-        for (int x = 0; x < hardware.width; ++x) {
-            const Rgb h = hardware.at(x, y);
-            Rgb s = software.at(x, y);
-            if (s == kSoftwareBackground) s = kHardwareBackground;
-            const bool background = (h == kHardwareBackground || h == kClear) && h == s;
-            const int d = std::max({std::abs(h.r - s.r), std::abs(h.g - s.g), std::abs(h.b - s.b)});
-            if (!background) {
-                ++a.drawn;
-                a.agreed += d <= kTolerance;
-            }
-            a.diff.set(x, y, {std::abs(h.r - s.r) * 4, std::abs(h.g - s.g) * 4, std::abs(h.b - s.b) * 4});
-        }
-    }
-    return a;
+    return e2e::agreement(hardware, software, kTolerance, {kHardwareBackground, kSoftwareBackground, kClear});
 }
 
 // corvane started in its build folder, its window moved on screen.

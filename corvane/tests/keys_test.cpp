@@ -1,14 +1,31 @@
-// Key bindings and the status line, checked on the globals without a window.
+// Key bindings and the status line, checked on the globals without a window
+// or a renderer: the renderer's switches are plain bools here.
 #include <gtest/gtest.h>
 
-#include <GL/freeglut_std.h>
+#include <GL/freeglut_std.h>  // GLUT's key codes, which the program mirrors
 
 #include <functional>
 #include <string>
 
-#include "Corvane.h"
+#include "CorvaneState.h"
 
 namespace {
+
+// Stand-ins for the switches that live in the renderer.
+struct Switches {
+    bool softwareRendering = false, lightingStageOn = false, clippingStageOn = false, triangulationStageOn = false,
+         rasterizationStageOn = false, perspectiveTexturing = false, roundTexelCoords = false;
+    RendererSwitches refs() {
+        return {softwareRendering,    lightingStageOn,      clippingStageOn, triangulationStageOn,
+                rasterizationStageOn, perspectiveTexturing, roundTexelCoords};
+    }
+};
+Switches theSorvex;  // named as the program's renderer, whose switches these mirror
+const RendererSwitches sw = theSorvex.refs();
+bool& perspectiveTexturing = theSorvex.perspectiveTexturing;
+bool& roundTexelCoords = theSorvex.roundTexelCoords;
+
+bool handleKey(unsigned char key) { return ::handleKey(key, sw); }
 
 // Every switch a key can flip, read back as one string so that a test sees
 // any unintended change too.
@@ -110,15 +127,15 @@ TEST(CorvaneKeys, SpecialKeysPickScenesAndMoveTheObject) {
 }
 
 TEST(CorvaneStatusLine, OnHasATrailingBlankSoColumnsStayPut) {
-    Sorvex s;
-    EXPECT_EQ(statusLine(s), "Software rendering:off - L(1):off C(2):off T(3):off R(4):off\n");
+    Switches s;
+    EXPECT_EQ(statusLine(s.refs()), "Software rendering:off - L(1):off C(2):off T(3):off R(4):off\n");
     s.softwareRendering = true;
-    EXPECT_EQ(statusLine(s), "Software rendering:on  - L(1):off C(2):off T(3):off R(4):off\n");
+    EXPECT_EQ(statusLine(s.refs()), "Software rendering:on  - L(1):off C(2):off T(3):off R(4):off\n");
     s.lightingStageOn = s.triangulationStageOn = true;
-    EXPECT_EQ(statusLine(s), "Software rendering:on  - L(1):on  C(2):off T(3):on  R(4):off\n");
+    EXPECT_EQ(statusLine(s.refs()), "Software rendering:on  - L(1):on  C(2):off T(3):on  R(4):off\n");
     s.clippingStageOn = s.rasterizationStageOn = true;
     s.lightingStageOn = false;
-    EXPECT_EQ(statusLine(s), "Software rendering:on  - L(1):off C(2):on  T(3):on  R(4):on \n");
+    EXPECT_EQ(statusLine(s.refs()), "Software rendering:on  - L(1):off C(2):on  T(3):on  R(4):on \n");
 }
 
 }  // namespace

@@ -404,15 +404,15 @@ TEST_F(KelvaraE2E, FiftyFastKeysAllReachTheFieldAndOneClickStepsOnce) {
 struct LimitCase {
     const char* name;
     Row row;
-    int width, height;  // of the one green image
+    int width, height;   // of the one green image
     const char* beyond;  // typed
     const char* limit;   // typed, for the field's look
     int pastX;           // the step button towards the limit, clicked three times
     int backX;           // the other, clicked backClicks times
     int backClicks;
-    int left, bottom;    // where the view is panned to, in 500-pixel drags
-    std::vector<Probe> atLimit;  // world points, as at()
-    std::vector<Probe> steppedBack;
+    int left, bottom;                // the view's corner, reached in 500-pixel drags
+    std::vector<Probe> atLimit;      // world points, as at()
+    std::vector<Probe> steppedBack;  // after the steps past and back
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
@@ -420,6 +420,8 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 const Rgb G = green;
 const Rgb K = black;
 
+// One case a row.
+// clang-format off
 const LimitCase limitCases[] = {
     // x from 2000 to 2100, then 1999 to 2099.
     {"TranslateXHigh", TranslateX, 100, 20, "5000", "2000", plusX, minusX, 1, 2000, 0,
@@ -469,6 +471,7 @@ const LimitCase limitCases[] = {
      {{1, 14, G}, {26, 14, G}, {28, 14, K}},
      {{28, 14, G}, {29, 14, K}}},
 };
+// clang-format on
 
 class KelvaraLimits : public KelvaraE2E, public testing::WithParamInterface<LimitCase> {
 protected:

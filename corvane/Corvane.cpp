@@ -3,22 +3,25 @@
 // what a scene enables it disables again before the next frame.
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
 #include "Corvane.h"
-#include "ppm.h"
+#include "image_file.h"
 
-void init() {
+void init(const char* meshPath, const char* texturePath) {
     const GLfloat noAmbient[4] = {0, 0, 0, 0};
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
     glEnable(GL_NORMALIZE);
 
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    if (readPPM(textureFileName, pixels, width, height)) {
+    // The quad is drawn with GL_DECAL, where texture alpha would blend in the
+    // vertex colours: alpha is composed over black instead, as the viewer
+    // shows an image on its own.
+    ImageData texture;
+    if (readImageFile(texturePath, AlphaMode::Flatten, texture) == ImageStatus::Ok) {
         glGenTextures(1, &textureName);
         glBindTexture(GL_TEXTURE_2D, textureName);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -29,13 +32,20 @@ void init() {
         GLint alignment = 4;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        // GLU scales any size to powers of two within GL's largest texture.
+        const GLint error = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, texture.width, texture.height, GL_RGB,
+                                              GL_UNSIGNED_BYTE, texture.pixels);
+        if (error != 0) {
+            const GLubyte* reason = gluErrorString(static_cast<GLenum>(error));
+            std::printf("Cannot make a texture of %s: %s.\n", texturePath,
+                        reason ? reinterpret_cast<const char*>(reason) : "GLU error");
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-        delete[] pixels;  // GL keeps its own copy of every level
+        delete[] texture.pixels;  // GL keeps its own copy of every level
     }
 
-    mesh = new Mesh(meshFileName);
+    mesh = new Mesh(meshPath);
     renderer = &theSorvex;
 }
 
@@ -48,7 +58,9 @@ void display() {
 
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
-    glViewport(100, 100, w - 200, h - 200);
+    // A window under 200 pixels leaves no room inside the border: an empty
+    // viewport, since GL refuses a negative one.
+    glViewport(100, 100, std::max(w - 200, 0), std::max(h - 200, 0));
 
     glClearColor(0, 0, 0, 1);
     renderer->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

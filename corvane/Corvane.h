@@ -30,11 +30,13 @@ extern bool perspective;
 extern bool depthTest;
 extern bool backFaceCulling;
 
-extern const char* const textureFileName;  // "bricks.ppm"
-extern const char* const meshFileName;     // "sphere.obj"
+extern const char* const textureFileName;  // "bricks.ppm", the texture when none is named
+extern const char* const meshFileName;     // "sphere.obj", the mesh when none is named
 
-// GLUT set-up and callbacks.
-void init();
+// GLUT set-up and callbacks. init reads the mesh (a file that cannot be opened
+// ends the program) and the texture (any format the image loader reads; one
+// that cannot be read leaves textureName 0).
+void init(const char* meshPath = meshFileName, const char* texturePath = textureFileName);
 void display();
 void keyboard(unsigned char key, int x, int y);
 void special(int key, int x, int y);

@@ -1,22 +1,83 @@
+// corvane [mesh.obj [texture]]: the software pipeline beside the hardware, on
+// our sphere and brick wall or on a mesh and a texture of the user's own.
 #include <GL/freeglut.h>
 
 #include <cstdio>
 
 #include "Corvane.h"
+#include "command_line.h"
+
+namespace {
+
+const char* const usage = "usage: corvane [mesh.obj [texture]]\n";
+
+const char* const help =
+    "\n"
+    "Draws each scene through a software implementation of OpenGL's fixed-function\n"
+    "pipeline or through the hardware, so the two can be compared in one window.\n"
+    "\n"
+    "  mesh.obj   Wavefront OBJ mesh for scene 4, scaled to fit (default: sphere.obj)\n"
+    "  texture    texture of the quad: binary PPM (P6), PNG or JPEG, any size;\n"
+    "             transparent parts show black (default: bricks.ppm)\n"
+    "  Both defaults are read from the working directory. GLUT's own options, such as\n"
+    "  -display :1, may be given as well.\n"
+    "\n"
+    "keys (no mouse input):\n"
+    "  space              software rendering on / off (prints the status line)\n"
+    "  1 2 3 4            software lighting / clipping / triangulation / rasterization\n"
+    "                     stage on / off (prints the status line); a stage that is off\n"
+    "                     hands its vertices to the hardware\n"
+    "  F1 F2 F3 F4        scene: quad, quad and polygon, polygon, mesh (scene 4 prints\n"
+    "                     numRasterized = N every frame)\n"
+    "  l                  lighting\n"
+    "  t                  texture on the quad\n"
+    "  b                  bilinear magnification\n"
+    "  m                  mipmapped minification\n"
+    "  i                  perspective-correct texturing in the software rasterizer\n"
+    "  n                  nearest texel (round, not truncate) in the software rasterizer\n"
+    "  p                  perspective camera\n"
+    "  d                  depth test\n"
+    "  B                  back-face culling\n"
+    "  w                  wireframe\n"
+    "  [ ]                turn about z by 5 degrees\n"
+    "  { }                turn about y by 5 degrees\n"
+    "  arrow keys         move the quad or the mesh in x and y\n"
+    "  Page Up, Page Down move it in z\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Status and count lines must reach a pipe or a log as they happen, not
     // when a block buffer fills.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (asksForHelp(argc, argv)) {
+        std::printf("%s%s", usage, help);
+        return 0;
+    }
 
     glutInit(&argc, argv);
+    // What GLUT left: the mesh, then the texture. A file whose name starts
+    // with '-' is given as ./-name.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "Unknown option %s; %s", argv[i], usage);
+            return 2;
+        }
+    }
+    if (argc > 3) {
+        std::fprintf(stderr, "Too many arguments; %s", usage);
+        return 2;
+    }
+    const char* const meshPath = argc > 1 ? argv[1] : meshFileName;
+    const char* const texturePath = argc > 2 ? argv[2] : textureFileName;
+
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
     glutInitWindowSize(512, 512);
     glutCreateWindow("Sorvex");
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(special);
-    init();
+    init(meshPath, texturePath);
     glutMainLoop();
     return 0;
 }

@@ -1,21 +1,20 @@
 #include "Image.h"
 
-#include "ppm.h"
+#include "image_file.h"
 
 Image::~Image() { delete[] pixels; }
 
-bool Image::readPPM(const char* path) {
+bool Image::readFile(const char* path) {
     // Always read into a fresh array: an array the record already holds may
     // be smaller than the new image.
-    unsigned char* fresh = nullptr;
-    int w = 0;
-    int h = 0;
+    ImageData fresh;
     this->path = path;
-    const bool ok = readPPMFile(path, fresh, w, h) == PpmStatus::Ok;
+    const bool ok = readImageFile(path, AlphaMode::Premultiply, fresh) == ImageStatus::Ok;
     delete[] pixels;
-    pixels = ok ? fresh : nullptr;
-    width = ok ? w : 0;
-    height = ok ? h : 0;
+    pixels = ok ? fresh.pixels : nullptr;
+    width = ok ? fresh.width : 0;
+    height = ok ? fresh.height : 0;
+    channels = ok ? fresh.channels : 3;
     return ok;
 }
 

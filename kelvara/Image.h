@@ -1,4 +1,4 @@
-// One image of the scene: its RGB pixels, its texture and its transform.
+// One image of the scene: its pixels, its texture and its transform.
 //
 // With its transform at the reset values an image covers the world rectangle
 // (0, 0)-(width, height), its first pixel row along the top edge. The
@@ -12,7 +12,8 @@
 struct Image {
     int width = 0;
     int height = 0;
-    unsigned char* pixels = nullptr;  // width * height * 3 bytes, rows top first
+    unsigned char* pixels = nullptr;  // width * height * channels bytes, rows top first
+    int channels = 3;                 // 3: RGB; 4: RGBA premultiplied, when some pixel is not opaque
     unsigned int texture = 0;
     float translateX = 0.0f;
     float translateY = 0.0f;
@@ -20,7 +21,7 @@ struct Image {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float skew = 0.0f;
-    std::string path;       // as given to readPPM, for messages
+    std::string path;       // as given to readFile, for messages
     int textureWidth = 0;   // the picture in the texture: the image's own size,
     int textureHeight = 0;  // a halved copy's, or 0 x 0 when the upload failed
 
@@ -29,9 +30,11 @@ struct Image {
     Image(const Image&) = delete;  // owns its pixels
     Image& operator=(const Image&) = delete;
 
-    // Reads a binary PPM into the record. On failure (message on standard
-    // output) the record is an empty 0 x 0 image without pixels.
-    bool readPPM(const char* path);
+    // Reads a binary PPM, PNG or JPEG file into the record, its alpha (if any
+    // pixel is not opaque) kept, the colours premultiplied by it. On failure
+    // (one line on standard output) the record is an empty 0 x 0 RGB image
+    // without pixels.
+    bool readFile(const char* path);
     // Translation 0, rotation 0, scale 1, skew 0.
     void resetTransform();
 

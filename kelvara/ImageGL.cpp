@@ -46,7 +46,7 @@ void Image::createTexture() {
     int w = width;
     int h = height;
     if (pixels && !fitsWithin(width, height, maxSide)) {
-        halved = fitWithin(pixels, width, height, 3, maxSide);
+        halved = fitWithin(pixels, width, height, channels, maxSide);
         upload = halved.pixels.data();
         w = halved.width;  // 0 x 0 when memory ran out: an empty texture
         h = halved.height;
@@ -60,7 +60,8 @@ void Image::createTexture() {
                         path.c_str(), width, height, maxSide, w, h);
         }
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, upload);
+    // An RGBA image keeps its (premultiplied) alpha for blending in draw.
+    glTexImage2D(GL_TEXTURE_2D, 0, channels, w, h, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, upload);
     // A failed upload leaves a texture without a picture, which GL would draw
     // in the current colour.
     const GLenum error = glGetError();
@@ -97,6 +98,14 @@ void Image::applyTransform() const {
 void Image::draw() const {
     if (textureWidth == 0 || textureHeight == 0) return;  // no picture to show
     glBindTexture(GL_TEXTURE_2D, texture);
+    // Where an image is transparent, what was drawn before it shows: the
+    // colours are premultiplied, so the texel is added over the rest.
+    const bool blend = channels == 4;
+    if (blend) {
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     // t = 0 is the file's first row: it goes along the top edge.
     glBegin(GL_POLYGON);
     glTexCoord2d(0.0, 1.0);
@@ -108,6 +117,7 @@ void Image::draw() const {
     glTexCoord2d(0.0, 0.0);
     glVertex2d(0.0, height);
     glEnd();
+    if (blend) glPopAttrib();
 }
 
 void Image::drawOutline() const {

@@ -1,5 +1,5 @@
-// kelvara: PPM images as textured rectangles in a 2D world, each moved,
-// turned, scaled and sheared from a panel window.
+// kelvara: images (binary PPM, PNG, JPEG) as textured rectangles in a 2D
+// world, each moved, turned, scaled and sheared from a panel window.
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
@@ -8,8 +8,32 @@
 
 #include "Panel.h"
 #include "Viewer.h"
+#include "command_line.h"
 
 static const char* const usage = "usage: kelvara <image1> <image2> <image3> ...\n";
+
+static const char* const help =
+    "\n"
+    "Shows the images as rectangles in a 2D world, staggered by 20 units, the last\n"
+    "one on top, and edits the selected image's transform in a panel window.\n"
+    "Images are binary PPM (P6), PNG or JPEG, told apart by their content. Where a\n"
+    "PNG is transparent, the images drawn before it and the black background show.\n"
+    "GLUT's own options, such as -display :1, may be given as well.\n"
+    "\n"
+    "viewer window \"Kelvara\":\n"
+    "  1 ... 8             select that image (the panel shows its values)\n"
+    "  r                   reset the selected image (origin, rotation 0, scale 1, skew 0)\n"
+    "  R                   move the view's lower-left corner to the world origin,\n"
+    "                      keeping the zoom\n"
+    "  Shift + left drag   pan\n"
+    "  Ctrl + left drag    zoom about the view's centre (up: out, down: in)\n"
+    "  The red outline marks the selected image's size at the world origin.\n"
+    "\n"
+    "panel window \"Transform parameters\": Translate X/Y, Rotation, Scale X/Y, Skew\n"
+    "  click a field       type a value, Return to finish\n"
+    "  - / +               step the value (Ctrl + click: a bigger step)\n"
+    "  <> drag sideways    change the value continuously\n"
+    "  Values are clamped: translation +-2000, rotation +-360, scale 0.1 to 10, skew +-5.\n";
 
 int main(int argc, char** argv) {
     // The program ends inside the GLUT loop, so messages must not wait in a
@@ -17,6 +41,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 1) {
         std::printf("%s", usage);
+        return 0;
+    }
+    if (asksForHelp(argc, argv)) {
+        std::printf("%s%s", usage, help);
         return 0;
     }
     glutInit(&argc, argv);
@@ -32,7 +60,7 @@ int main(int argc, char** argv) {
     }
     images = new Image[imageCount];
     for (int i = 0; i < imageCount; ++i) {
-        images[i].readPPM(argv[i + 1]);
+        images[i].readFile(argv[i + 1]);
         images[i].createTexture();
         images[i].translateX += 20.0f * static_cast<float>(i);
         images[i].translateY += 20.0f * static_cast<float>(i);

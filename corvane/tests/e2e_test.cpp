@@ -195,14 +195,16 @@ TEST(CorvaneE2E, MissingTextureIsReportedAndTheProgramCarriesOn) {
     expectNoGLErrors(c);
 }
 
-// A texture file that never ends a line (here /dev/zero) is refused at once
-// and the program goes on as without a texture.
+// A texture file that never ends (here /dev/zero) is refused at once by its
+// first bytes, which are no image format's, and the program goes on as
+// without a texture.
 TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
     DataDir dir({"sphere.obj"});
     fs::create_symlink("/dev/zero", dir.path / "bricks.ppm");
     Corvane c(dir.path.string());
     ASSERT_FALSE(c.id.empty()) << "no window: the texture is still being read";
-    EXPECT_TRUE(c.app.waitOut("Bad PPM header in bricks.ppm: the first line is longer than 4096 bytes.\n"));
+    EXPECT_TRUE(c.app.waitOut(
+        "Unknown image format in bricks.ppm: only binary PPM (P6), PNG and JPEG are read.\n"));
     // Scene 1: the quad over the background.
     const Picture scene = c.frameWithBackground(kHardwareBackground);
     EXPECT_NE(scene.at(200, 300), kHardwareBackground) << "quad interior";
@@ -260,5 +262,37 @@ const MatchCase kMatchCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Settings, CorvaneSoftwareMatchesHardware, testing::ValuesIn(kMatchCases),
                          [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A window under 200 pixels leaves no room inside the 100-pixel border. The
+// viewport must shrink to nothing rather than go negative: no frame may report
+// a GL error, on the hardware path, through the hand-off or in the rasterizer,
+// and the normal picture comes back with the normal size.
+TEST(CorvaneE2E, WindowsUnder200PixelsDrawWithoutGLErrors) {
+    Corvane c;
+    ASSERT_FALSE(c.id.empty());
+    const Picture normal = c.frameWithBackground(kHardwareBackground);
+    // Scene 4 prints a count every frame, so each key's frame can be waited for.
+    c.keys({"F4", "l"});
+    const struct { int width, height; } sizes[] = {{150, 120}, {1, 1}, {512, 150}, {199, 512}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        c.app.resize(c.id, size.width, size.height);
+        // Hardware; software with every stage off (the hand-off); with stage R;
+        // with L, C, T and R; hardware again; then every stage off as before.
+        for (const char* k : {"x", "space", "4", "1", "2", "3", "space", "1", "2", "3", "4"}) c.keyAndCount(k);
+        ASSERT_TRUE(c.app.running()) << c.app.err();
+        EXPECT_EQ(e2e::faultLines(c.app.err()), "");
+    }
+    c.app.resize(c.id, 512, 512);
+    c.keys({"l", "F1"});
+    const Picture after = c.frameWithBackground(kHardwareBackground);
+    const e2e::Comparison cmp = e2e::comparePictures(after, normal, 0, "corvane_after_small_windows");
+    EXPECT_TRUE(cmp.ok) << cmp.message;
+    expectNoGLErrors(c);
+}
 
 }  // namespace

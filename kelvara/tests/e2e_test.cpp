@@ -248,11 +248,12 @@ TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
     EXPECT_TRUE(app->running());
 }
 
-// A path that never ends a line (here /dev/zero) is refused at once, like a
-// missing one.
+// A path that never ends (here /dev/zero) is refused at once by its first
+// bytes, which are no image format's, like a missing one.
 TEST_F(KelvaraE2E, EndlessImageFileIsReportedAndTheOthersShow) {
     start({solid("green.ppm", green), "/dev/zero", solid("yellow.ppm", yellow)});
-    EXPECT_TRUE(app->waitOut("Bad PPM header in /dev/zero: the first line is longer than 4096 bytes.\n"));
+    EXPECT_TRUE(
+        app->waitOut("Unknown image format in /dev/zero: only binary PPM (P6), PNG and JPEG are read.\n"));
     expectViewer({at(10, 10, green), at(30, 30, green), at(50, 50, yellow), at(100, 100, yellow), at(80, 20, black)},
                  "shown");
     EXPECT_TRUE(app->running());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "image_writers.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(KelvaraImageRead, ReadsSizeAndPixels) {
     Image image;
-    ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 5, 3, 7).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("a.ppm", 5, 3, 7).c_str()));
     EXPECT_EQ(image.width, 5);
     EXPECT_EQ(image.height, 3);
     EXPECT_EQ(bytes(image), expected(5, 3, 7));
@@ -50,10 +51,10 @@ TEST_F(KelvaraImageRead, ReadsSizeAndPixels) {
 
 TEST_F(KelvaraImageRead, MissingFileLeavesEmptyRecordAndSaysSo) {
     Image image;
-    ASSERT_TRUE(image.readPPM(writePpm("a.ppm", 4, 4, 0).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("a.ppm", 4, 4, 0).c_str()));
     const std::string missing = (dir / "missing.ppm").string();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(image.readPPM(missing.c_str()));
+    EXPECT_FALSE(image.readFile(missing.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open " + missing + "!\n");
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(image.width, 0);
@@ -67,7 +68,7 @@ TEST_F(KelvaraImageRead, MalformedHeaderLeavesEmptyRecord) {
     std::fclose(f);
     Image image;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(image.readPPM(path.c_str()));
+    EXPECT_FALSE(image.readFile(path.c_str()));
     EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(image.width, 0);
@@ -78,11 +79,31 @@ TEST_F(KelvaraImageRead, MalformedHeaderLeavesEmptyRecord) {
 // written into its old array.
 TEST_F(KelvaraImageRead, RereadIntoRecordHoldingSmallerImage) {
     Image image;
-    ASSERT_TRUE(image.readPPM(writePpm("small.ppm", 2, 1, 0).c_str()));
-    ASSERT_TRUE(image.readPPM(writePpm("large.ppm", 40, 30, 3).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("small.ppm", 2, 1, 0).c_str()));
+    ASSERT_TRUE(image.readFile(writePpm("large.ppm", 40, 30, 3).c_str()));
     EXPECT_EQ(image.width, 40);
     EXPECT_EQ(image.height, 30);
     EXPECT_EQ(bytes(image), expected(40, 30, 3));
+}
+
+// A PNG with alpha keeps it, premultiplied for blending; the channel count
+// follows every read, a failed one included.
+TEST_F(KelvaraImageRead, AlphaIsKeptPremultipliedAndTheChannelsFollowEachRead) {
+    const std::string png = (dir / "alpha.png").string();
+    imagetest::saveFile(png, imagetest::writePng(imagetest::RgbAlpha, 8, 2, {{200, 100, 50, 128}, {10, 20, 30}}));
+    Image image;
+    ASSERT_TRUE(image.readFile(png.c_str()));
+    EXPECT_EQ(image.channels, 4);
+    EXPECT_EQ(std::vector<unsigned char>(image.pixels, image.pixels + 8),
+              (std::vector<unsigned char>{100, 50, 25, 128, 10, 20, 30, 255}));
+    ASSERT_TRUE(image.readFile(writePpm("a.ppm", 2, 2, 0).c_str()));
+    EXPECT_EQ(image.channels, 3);
+    ASSERT_TRUE(image.readFile(png.c_str()));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(image.readFile((dir / "missing.png").string().c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(image.channels, 3);
+    EXPECT_EQ(image.pixels, nullptr);
 }
 
 TEST(KelvaraImage, StartsEmptyWithResetTransform) {
@@ -90,6 +111,7 @@ TEST(KelvaraImage, StartsEmptyWithResetTransform) {
     EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.height, 0);
     EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.channels, 3);
     EXPECT_EQ(image.texture, 0u);
     EXPECT_EQ(image.translateX, 0.0f);
     EXPECT_EQ(image.translateY, 0.0f);

@@ -89,6 +89,14 @@ Rgb Picture::at(int x, int y) const {
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
+bool Picture::uniform() const {
+    for (size_t i = 3; i + 3 <= rgb.size(); i += 3)
+        if (!std::equal(rgb.begin() + static_cast<std::ptrdiff_t>(i), rgb.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                        rgb.begin()))
+            return false;
+    return true;
+}
+
 void Picture::set(int x, int y, Rgb c) {
     size_t i = (static_cast<size_t>(y) * width + x) * 3;
     rgb[i] = static_cast<std::uint8_t>(std::clamp(c.r, 0, 255));
@@ -110,6 +118,38 @@ std::string run(const std::string& command, int* exitStatus) {
     if (exitStatus) *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
 }
+
+std::string faultLines(const std::string& output) {
+    static const char* const marks[] = {"OpenGL ERROR", "Sanitizer", "runtime error"};
+    // A fault repeated every frame would bury the report; the first lines say it.
+    constexpr int shown = 20;
+    std::istringstream lines(output);
+    std::string found;
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const bool fault = std::any_of(std::begin(marks), std::end(marks),
+                                       [&](const char* m) { return line.find(m) != std::string::npos; });
+        if (fault && ++count <= shown) found += line + "\n";
+    }
+    if (count > shown) found += "... and " + std::to_string(count - shown) + " more\n";
+    return found;
+}
+
+Dice::Dice(std::uint32_t fallback) : seed(fallback) {
+    const char* env = std::getenv("SUITE_RANDOM_SEED");
+    if (env && *env) {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(env, &end, 10);
+        if (*end == '\0') seed = static_cast<std::uint32_t>(value);
+    }
+    engine.seed(seed);
+}
+
+int Dice::below(int n) { return n <= 1 ? 0 : static_cast<int>(engine() % static_cast<std::uint32_t>(n)); }
+
+int Dice::between(int low, int high) { return low + below(high - low + 1); }
+
+bool Dice::chance(int percent) { return below(100) < percent; }
 
 std::string artifactDir() {
     const char* env = std::getenv("SUITE_ARTIFACT_DIR");
@@ -237,6 +277,39 @@ int App::wait(double timeout) {
     return exited_ ? status_ : -1;
 }
 
+double App::cpuSeconds() const {
+    // /proc/<pid>/stat: utime and stime are the 14th and 15th fields; the
+    // name in parentheses may hold blanks, so count from its closing one.
+    const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (pid_ <= 0 || close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    fields >> state;
+    if (state == "Z" || state == "X") return -1;
+    std::string skip;
+    for (int field = 4; field < 14; ++field) fields >> skip;
+    long long utime = 0, stime = 0;
+    if (!(fields >> utime >> stime)) return -1;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double App::cpuWhileIdle(double settle, double window) {
+    auto start = Clock::now();
+    double before = cpuSeconds();
+    while (before >= 0 && since(start) < settle) {
+        pause(0.5);
+        const double now = cpuSeconds();
+        if (now == before) break;
+        before = now;
+    }
+    if (!running()) return -1;
+    before = cpuSeconds();
+    pause(window);
+    const double after = cpuSeconds();
+    return before < 0 || after < 0 ? -1 : after - before;
+}
+
 std::string App::out() const { return readFile(outPath_); }
 std::string App::err() const { return readFile(errPath_); }
 
@@ -276,14 +349,41 @@ std::string App::window(const std::string& title, int x, int y, double timeout) 
 
 void App::xdotool(const std::string& arguments) { run("xdotool " + arguments + " 2>&1"); }
 
+// No window manager: keyboard focus follows the pointer.
 void App::key(const std::string& windowId, const std::string& keysym) {
-    // No window manager: keyboard focus follows the pointer.
-    xdotool("mousemove --window " + windowId + " 2 2 key " + quote(keysym));
+    xdotool("mousemove --window " + windowId + " 0 0 key " + quote(keysym));
 }
 
-void App::click(const std::string& windowId, int x, int y, int button) {
-    xdotool("mousemove --window " + windowId + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
-            std::to_string(button));
+void App::keyDown(const std::string& windowId, const std::string& keysym) {
+    xdotool("mousemove --window " + windowId + " 0 0 keydown " + quote(keysym));
+}
+
+void App::keyUp(const std::string& windowId, const std::string& keysym) {
+    xdotool("mousemove --window " + windowId + " 0 0 keyup " + quote(keysym));
+}
+
+void App::type(const std::string& text) {
+    if (!text.empty()) xdotool("type --delay 2 -- " + quote(text));
+}
+
+void App::click(const std::string& windowId, int x, int y, int button, const std::string& modifier, int times) {
+    std::ostringstream cmd;
+    cmd << "mousemove --window " << windowId << " " << x << " " << y << " ";
+    if (!modifier.empty()) cmd << "keydown " << modifier << " ";
+    cmd << "click ";
+    if (times > 1) cmd << "--repeat " << times << " --delay 1 ";
+    cmd << button;
+    if (!modifier.empty()) cmd << " keyup " << modifier;
+    xdotool(cmd.str());
+}
+
+void App::resize(const std::string& windowId, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    xdotool("windowsize " + windowId + " " + std::to_string(width) + " " + std::to_string(height));
+    for (int i = 0; i < 50; ++i) {
+        if (run("xdotool getwindowgeometry " + windowId).find("Geometry: " + size) != std::string::npos) break;
+        pause(0.02);
+    }
 }
 
 void App::drag(const std::string& windowId, int x0, int y0, int x1, int y1, const std::string& modifier,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct Picture {
     Rgb at(int x, int y) const;
     void set(int x, int y, Rgb c);
     bool empty() const { return width == 0 || height == 0; }
+    // Every pixel the same colour (true for an empty picture).
+    bool uniform() const;
 };
 
 // Where a test's failure pictures go: $SUITE_ARTIFACT_DIR/<name>_got.png etc.
@@ -64,14 +67,27 @@ public:
     std::string window(const std::string& title, int x = 0, int y = 0, double timeout = 15);
 
     // Keys by X keysym name ("space", "r", "R", "F1", "bracketleft", "Page_Up").
-    // The pointer is moved into the window first, so the key reaches it.
+    // The pointer is moved into the window first, to its corner pixel (0, 0),
+    // which even a 1 x 1 window has, so the key reaches it.
     void key(const std::string& windowId, const std::string& keysym);
-    // Clicks button (1 left, 2 middle, 3 right) at window pixel (x, y).
-    void click(const std::string& windowId, int x, int y, int button = 1);
+    // A key pressed and left held, and its release: whatever happens between
+    // them sees it held (a modifier, or a key the program sees go down only).
+    void keyDown(const std::string& windowId, const std::string& keysym);
+    void keyUp(const std::string& windowId, const std::string& keysym);
+    // Types text as key presses into the window under the pointer, so a field
+    // clicked just before keeps the focus.
+    void type(const std::string& text);
+    // Clicks button (1 left, 2 middle, 3 right, 4 and 5 the wheel) at window
+    // pixel (x, y), with modifier ("shift", "ctrl" or "") held; `times` clicks
+    // come a millisecond apart, quicker than a program may read them.
+    void click(const std::string& windowId, int x, int y, int button = 1, const std::string& modifier = "",
+               int times = 1);
     // Presses button at (x0, y0) with modifier ("shift", "ctrl" or "") held,
     // moves in `steps` steps to (x1, y1), releases there, then the modifier.
     void drag(const std::string& windowId, int x0, int y0, int x1, int y1,
               const std::string& modifier, int button = 1, int steps = 8);
+    // Resizes the window and waits until the server reports the new size.
+    void resize(const std::string& windowId, int width, int height);
     // Runs `xdotool <arguments>` as given, for anything the helpers above lack.
     void xdotool(const std::string& arguments);
 
@@ -90,6 +106,14 @@ public:
     // (or when it was ended by a signal).
     int wait(double timeout = 15);
     bool running();
+    // Processor time, user and system, the program has used so far in seconds;
+    // -1 once it has ended.
+    double cpuSeconds() const;
+    // Lets the program finish what it was given (until it uses no processor
+    // time for half a second, or `settle` seconds pass), then returns the
+    // processor time it uses in the next `window` seconds: 0 for a program
+    // that idles as it should.
+    double cpuWhileIdle(double settle = 60, double window = 1);
 
 private:
     int pid_ = -1;
@@ -100,5 +124,30 @@ private:
 
 // Runs a shell command and returns its standard output.
 std::string run(const std::string& command, int* exitStatus = nullptr);
+
+// The lines of a program's output that report a fault: GL errors and the
+// sanitizers' reports, the first 20 of them and then how many more. Empty
+// when there is none.
+std::string faultLines(const std::string& output);
+
+// A seeded stream of choices for random input runs. The stream depends only on
+// the seed: std::mt19937's output is fixed by the standard, and the choices
+// are taken from it by plain modulo, not by a library's distributions (which
+// differ between libraries).
+struct Dice {
+    // Seeded from $SUITE_RANDOM_SEED when it holds a number, so a failed run can
+    // be replayed; otherwise from `fallback`.
+    explicit Dice(std::uint32_t fallback);
+    std::uint32_t seed;
+    std::mt19937 engine;
+
+    int below(int n);                // 0 to n - 1
+    int between(int low, int high);  // low to high, both included
+    bool chance(int percent);
+    template <typename T>
+    const T& pick(const std::vector<T>& items) {
+        return items[static_cast<std::size_t>(below(static_cast<int>(items.size())))];
+    }
+};
 
 }  // namespace e2e

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -84,6 +83,100 @@ TEST(Harness, CapturesThePaintedPictureAndDeliversInput) {
     EXPECT_TRUE(app.waitOut("motion 30 12")) << app.out();
     app.key(id, "q");
     EXPECT_EQ(app.wait(), 3);
+}
+
+// Input still reaches a window shrunk to one pixel, and keys can be held
+// across other input.
+TEST(Harness, ResizeTypingHeldKeysAndModifiedClicks) {
+    e2e::App app(probe);
+    std::string id = app.window("Probe");
+    ASSERT_FALSE(id.empty()) << app.err();
+
+    app.resize(id, 1, 1);
+    auto tiny = app.captureUntil(id, [](const e2e::Picture& p) { return p.width == 1 && p.height == 1; });
+    EXPECT_EQ(tiny.width, 1);
+    EXPECT_EQ(tiny.height, 1);
+    app.key(id, "a");
+    EXPECT_TRUE(app.waitOut("key a\nkeyup a\n")) << app.out();
+
+    app.resize(id, 64, 32);
+    app.keyDown(id, "b");
+    app.click(id, 3, 4, 1, "ctrl");
+    EXPECT_TRUE(app.waitOut("mouse 0 1 3 4 ctrl\n")) << app.out();
+    EXPECT_EQ(app.out().find("keyup b"), std::string::npos) << "b is still held";
+    app.keyUp(id, "b");
+    EXPECT_TRUE(app.waitOut("keyup b")) << app.out();
+
+    app.click(id, 9, 9, 2, "", 3);
+    EXPECT_TRUE(app.waitOut("mouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\nmouse 1 0 9 9\nmouse 1 1 9 9\n"))
+        << app.out();
+
+    app.type("x-1");
+    EXPECT_TRUE(app.waitOut("key x\nkeyup x\nkey -\nkeyup -\nkey 1\nkeyup 1\n")) << app.out();
+    EXPECT_TRUE(app.capture(id).width == 64 && !app.capture(id).uniform()) << "back to its red and blue halves";
+}
+
+TEST(Harness, ProcessorTimeOfAnIdleAndABusyProgram) {
+    e2e::App idle(probe);
+    ASSERT_FALSE(idle.window("Probe").empty());
+    const double idleCpu = idle.cpuWhileIdle();
+    EXPECT_GE(idleCpu, 0.0);
+    EXPECT_LE(idleCpu, 0.02);
+
+    e2e::App busy("/bin/sh", {"-c", "while :; do :; done"});
+    // The machine may be shared: a busy loop gets a part of a processor, not all.
+    EXPECT_GT(busy.cpuWhileIdle(2), 0.2) << "a program that never idles does not settle";
+    EXPECT_GT(busy.cpuSeconds(), 0.4);
+
+    e2e::App done("/bin/sh", {"-c", "exit 0"});
+    EXPECT_EQ(done.wait(), 0);
+    EXPECT_EQ(done.cpuSeconds(), -1);
+    EXPECT_EQ(done.cpuWhileIdle(), -1) << "an ended program does not count as idle";
+}
+
+TEST(Harness, FaultLinesPickGLErrorsAndSanitizerReports) {
+    const std::string output =
+        "numRasterized = 3\n"
+        "OpenGL ERROR: invalid value: display() - 2\n"
+        "==12==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x1\n"
+        "Unable to open x.ppm!\n"
+        "Camera2D.cpp:40:7: runtime error: division by zero\n"
+        "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior\n";
+    EXPECT_EQ(e2e::faultLines(output),
+              "OpenGL ERROR: invalid value: display() - 2\n"
+              "==12==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x1\n"
+              "Camera2D.cpp:40:7: runtime error: division by zero\n"
+              "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior\n");
+    EXPECT_EQ(e2e::faultLines("Zoom limit: a wider view would overflow single precision.\n"), "");
+
+    std::string flood, first20;
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "OpenGL ERROR: invalid value: frame " + std::to_string(i) + "\n";
+        flood += line + "numRasterized = 0\n";
+        if (i < 20) first20 += line;
+    }
+    EXPECT_EQ(e2e::faultLines(flood), first20 + "... and 10 more\n");
+}
+
+// The stream of a seed is the same on every library: mt19937's output is
+// standard (5489 is its default seed), and the choices are plain modulo.
+TEST(Harness, DiceFollowTheSeedAndTheEnvironmentOverridesIt) {
+    unsetenv("SUITE_RANDOM_SEED");
+    e2e::Dice standard(5489);
+    EXPECT_EQ(standard.seed, 5489u);
+    EXPECT_EQ(standard.engine(), 3499211612u);
+    EXPECT_EQ(standard.below(1000), 581869302 % 1000);
+    EXPECT_EQ(standard.between(10, 12), 10 + static_cast<int>(3890346734u % 3));
+
+    setenv("SUITE_RANDOM_SEED", "77", 1);
+    e2e::Dice replayed(5489), again(1);
+    unsetenv("SUITE_RANDOM_SEED");
+    EXPECT_EQ(replayed.seed, 77u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(replayed.below(1 + i), again.below(1 + i));
+
+    setenv("SUITE_RANDOM_SEED", "not a number", 1);
+    EXPECT_EQ(e2e::Dice(9).seed, 9u);
+    unsetenv("SUITE_RANDOM_SEED");
 }
 
 TEST(Harness, ComparisonReportsAndWritesPictures) {

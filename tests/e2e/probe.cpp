@@ -1,5 +1,5 @@
 // A tiny GLUT program for the harness's own test: red over blue, and every
-// key, click and drag echoed on standard output.
+// key, key release, click and drag echoed on standard output.
 #include <GL/glut.h>
 
 #include <cstdio>
@@ -21,9 +21,15 @@ void keyboard(unsigned char key, int, int) {
     if (key == 'q') std::exit(3);
 }
 
+void keyboardUp(unsigned char key, int, int) {
+    std::printf("keyup %c\n", key);
+    std::fflush(stdout);
+}
+
 void mouse(int button, int state, int x, int y) {
-    std::printf("mouse %d %d %d %d%s\n", button, state, x, y,
-                (glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? " shift" : "");
+    const int modifiers = glutGetModifiers();
+    std::printf("mouse %d %d %d %d%s%s\n", button, state, x, y, (modifiers & GLUT_ACTIVE_SHIFT) ? " shift" : "",
+                (modifiers & GLUT_ACTIVE_CTRL) ? " ctrl" : "");
     std::fflush(stdout);
 }
 
@@ -41,6 +47,7 @@ int main(int argc, char** argv) {
     glutCreateWindow("Probe");
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboard);
+    glutKeyboardUpFunc(keyboardUp);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
     glutMainLoop();

@@ -1,0 +1,46 @@
+// Image files of any format the suite reads: binary PPM (P6), PNG and JPEG.
+//
+// The decoder is chosen by the file's first bytes, never by its name. Every
+// format ends up as 8-bit rows, top row first, tightly packed (hand them to GL
+// with an unpack alignment of 1): RGB, or RGBA when the caller keeps alpha and
+// the image has a pixel that is not opaque. The array is made with new[] and
+// belongs to the caller.
+//
+// Every failure prints one line on standard output that names the file, and
+// leaves the caller's image as it was. A binary PPM goes through the PPM reader
+// and keeps its messages.
+#pragma once
+
+#include <cstddef>
+
+enum class ImageFormat { Unknown, Ppm, Png, Jpeg };
+
+// The format the first bytes announce. A prefix of a signature long enough to
+// tell it apart counts, so that a cut-off file is reported by its decoder.
+ImageFormat imageFormatOf(const unsigned char* bytes, std::size_t size);
+
+// What becomes of alpha. Straight keeps the colours as written beside their
+// alpha. Premultiply scales each colour by its alpha, rounded, as filtering
+// and blending need it: a transparent texel then lends its neighbours no
+// colour of its own. Flatten composes every pixel over black, the colour the
+// viewer shows behind an image, and always gives RGB: the colours of
+// Premultiply without the alpha.
+enum class AlphaMode { Straight, Premultiply, Flatten };
+
+struct ImageData {
+    int width = 0;
+    int height = 0;
+    int channels = 0;                 // 3 (RGB) or 4 (RGBA)
+    unsigned char* pixels = nullptr;  // width * height * channels bytes, rows top first
+};
+
+enum class ImageStatus { Ok, CannotOpen, UnknownFormat, Broken, TooLarge, OutOfMemory };
+
+// Reads the file at `path` into `image`.
+ImageStatus readImageFile(const char* path, AlphaMode alpha, ImageData& image);
+
+// Decodes a whole file held in memory, naming it `name` in messages. A decoded
+// image of more than `maxBytes` bytes (width * height * channels while it is
+// decoded) is refused before anything is allocated.
+ImageStatus decodeImage(const unsigned char* bytes, std::size_t size, const char* name, AlphaMode alpha, int maxBytes,
+                        ImageData& image);

@@ -1,0 +1,320 @@
+// corvane end to end with content of the user's own: a mesh and a texture
+// named on the command line, in a folder that holds neither sphere.obj nor
+// bricks.ppm, so nothing can come from the defaults.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "image_writers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Picture;
+using e2e::Rgb;
+using imagetest::Rgba;
+
+const std::string kUsage = "usage: corvane [mesh.obj [texture]]\n";
+const Rgb kHardwareBackground{51, 51, 51};
+const Rgb kSoftwareBackground{51, 51, 102};
+const int kProbeX = 405, kProbeY = 106;  // inside the viewport, where no scene draws at the start
+
+// A torus of n x m quads about the z axis: a shape of our own, unlike the
+// sphere in every count. Its quads become 2 n m triangles.
+constexpr int kRing = 24, kTube = 12;
+std::string torusObj() {
+    std::ostringstream obj;
+    obj << "# torus made by corvane's tests\n";
+    for (int i = 0; i < kRing; ++i)
+        for (int j = 0; j < kTube; ++j) {
+            const double u = 2 * M_PI * i / kRing, v = 2 * M_PI * j / kTube;
+            obj << "v " << (1 + 0.4 * std::cos(v)) * std::cos(u) << " " << (1 + 0.4 * std::cos(v)) * std::sin(u) << " "
+                << 0.4 * std::sin(v) << "\n";
+        }
+    for (int i = 0; i < kRing; ++i)
+        for (int j = 0; j < kTube; ++j) {
+            const int a = i * kTube + j + 1, b = (i + 1) % kRing * kTube + j + 1;
+            const int c = (i + 1) % kRing * kTube + (j + 1) % kTube + 1, d = i * kTube + (j + 1) % kTube + 1;
+            obj << "f " << a << " " << b << " " << c << " " << d << "\n";
+        }
+    return obj.str();
+}
+
+// A folder of its own for the program's working directory.
+struct Folder {
+    fs::path path;
+    Folder() {
+        char name[] = "/tmp/corvane-content-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+        return name;
+    }
+    std::string write(const std::string& name, const imagetest::Bytes& bytes) const {
+        imagetest::saveFile((path / name).string(), bytes);
+        return name;
+    }
+};
+
+class Corvane {
+public:
+    Corvane(const Folder& folder, const std::vector<std::string>& args)
+        : app(e2e::builtPath("corvane/corvane"), args, folder.path.string()) {
+        id = app.window("Sorvex", 0, 0);
+    }
+    void keys(std::initializer_list<const char*> keysyms) {
+        for (const char* k : keysyms) app.key(id, k);
+    }
+    Picture frameWithBackground(Rgb background) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        app.captureUntil(id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; });
+        return app.captureStable(id);
+    }
+    int lastCount() const {
+        const std::string out = app.out(), tag = "numRasterized = ";
+        const size_t at = out.rfind(tag);
+        return at == std::string::npos ? -1 : std::stoi(out.substr(at + tag.size()));
+    }
+
+    e2e::App app;
+    std::string id;
+};
+
+void expectNoGLErrors(const Corvane& c) {
+    EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err();
+}
+
+// The four quarters of the texture, top row first: the quad shows the
+// texture's first row along its top edge.
+struct Quarter {
+    const char* where;
+    int x, y;  // window pixel at the quarter's centre on the quad at its start position
+};
+const Quarter kQuarters[] = {
+    {"top left", 170, 263}, {"top right", 248, 263}, {"bottom left", 170, 341}, {"bottom right", 248, 341}};
+
+std::vector<Rgba> quarters(int width, int height, const Rgba (&colours)[4]) {
+    std::vector<Rgba> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(colours[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)]);
+    return pixels;
+}
+
+struct TextureCase {
+    const char* name;
+    std::string file;
+    imagetest::Bytes bytes;
+    Rgb shown[4];   // what each quarter must show: alpha composed over black
+    int tolerance;  // JPEG loss; exact otherwise, but for GL's rounding
+};
+
+void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<TextureCase> textureCases() {
+    const Rgba png[4] = {{250, 0, 0}, {0, 255, 0, 128}, {0, 0, 255}, {255, 255, 0, 51}};
+    const Rgba plain[4] = {{250, 10, 10}, {10, 240, 10}, {10, 10, 240}, {240, 240, 10}};
+    return {
+        {"png_with_alpha_60x40",
+         "texture.png",
+         imagetest::writePng(imagetest::RgbAlpha, 8, 60, quarters(60, 40, png)),
+         {{250, 0, 0}, {0, 128, 0}, {0, 0, 255}, {51, 51, 0}},
+         2},
+        {"progressive_jpeg_37x23",
+         "texture.jpg",
+         imagetest::writeJpeg(quarters(37, 23, plain), 37, false, true, 98),
+         {{250, 10, 10}, {10, 240, 10}, {10, 10, 240}, {240, 240, 10}},
+         12},
+        {"ppm_45x27",
+         "texture.ppm",
+         imagetest::writePpm(quarters(45, 27, plain), 45),
+         {{250, 10, 10}, {10, 240, 10}, {10, 10, 240}, {240, 240, 10}},
+         2},
+    };
+}
+
+std::string mismatches(const Picture& p, const Rgb (&shown)[4], int tolerance) {
+    std::string report;
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = p.at(kQuarters[q].x, kQuarters[q].y), want = shown[q];
+        if (std::abs(got.r - want.r) > tolerance || std::abs(got.g - want.g) > tolerance ||
+            std::abs(got.b - want.b) > tolerance)
+            report += std::string(kQuarters[q].where) + ": got (" + std::to_string(got.r) + ", " +
+                      std::to_string(got.g) + ", " + std::to_string(got.b) + "), want (" + std::to_string(want.r) +
+                      ", " + std::to_string(want.g) + ", " + std::to_string(want.b) + ")\n";
+    }
+    return report;
+}
+
+class CorvaneOwnTexture : public testing::TestWithParam<TextureCase> {};
+
+// The mesh and texture named on the command line are the ones drawn: the
+// texture's quarters on the quad in hardware and in the software rasterizer,
+// every triangle of the mesh through the software pipeline.
+TEST_P(CorvaneOwnTexture, AndMeshAreDrawnByBothPaths) {
+    const TextureCase& t = GetParam();
+    Folder folder;
+    Corvane c(folder, {folder.write("torus.obj", torusObj()), folder.write(t.file, t.bytes)});
+    ASSERT_FALSE(c.id.empty()) << c.app.out() << c.app.err();
+
+    c.keys({"t"});
+    const Picture hardware = c.frameWithBackground(kHardwareBackground);
+    c.keys({"space", "2", "3", "4"});
+    const Picture software = c.frameWithBackground(kSoftwareBackground);
+    for (const auto& [name, picture] : {std::pair{"hardware", &hardware}, std::pair{"software", &software}}) {
+        const std::string report = mismatches(*picture, t.shown, t.tolerance);
+        EXPECT_EQ(report, "") << name;
+        if (!report.empty())
+            e2e::savePng(*picture, e2e::artifactDir() + "/corvane_content_" + t.name + "_" + name + "_got.png");
+    }
+
+    // Moved away from the viewport's left edge, so that no triangle is cut.
+    c.keys({"Right", "Right", "F4"});
+    ASSERT_TRUE(c.app.waitOut("numRasterized = " + std::to_string(2 * kRing * kTube)))
+        << "every triangle of the torus is rasterized; last count " << c.lastCount();
+    EXPECT_EQ(c.app.out().find("Unable to open"), std::string::npos) << c.app.out();
+    expectNoGLErrors(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CorvaneOwnTexture, testing::ValuesIn(textureCases()),
+                         [](const testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+// As for our own sphere and bricks: with every stage off, the software path
+// gives the hardware picture but for the tint of the background.
+struct MatchCase {
+    const char* name;
+    std::vector<const char*> keys;  // set-up, pressed on the hardware path
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+class CorvaneOwnContentMatchesHardware : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(CorvaneOwnContentMatchesHardware, WithEveryStageOff) {
+    Folder folder;
+    const Rgba colours[4] = {{250, 0, 0}, {0, 255, 0, 128}, {0, 0, 255}, {255, 255, 0, 51}};
+    Corvane c(folder, {folder.write("torus.obj", torusObj()),
+                       folder.write("texture.png",
+                                    imagetest::writePng(imagetest::RgbAlpha, 8, 60, quarters(60, 40, colours)))});
+    ASSERT_FALSE(c.id.empty());
+    for (const char* k : GetParam().keys) c.keys({k});
+    for (const char* scene : {"F1", "F4"}) {
+        SCOPED_TRACE(scene);
+        c.keys({scene});
+        const Picture hardware = c.frameWithBackground(kHardwareBackground);
+        c.keys({"space"});
+        Picture software = c.frameWithBackground(kSoftwareBackground);
+        c.keys({"space"});
+        ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
+        for (int y = 0; y < software.height; ++y)
+            for (int x = 0; x < software.width; ++x)
+                if (software.at(x, y) == kSoftwareBackground) software.set(x, y, kHardwareBackground);
+        const e2e::Comparison cmp = e2e::comparePictures(
+            software, hardware, 2, std::string("corvane_content_match_") + GetParam().name + "_" + (scene + 1));
+        EXPECT_EQ(cmp.mismatched, 0) << cmp.message;
+    }
+    expectNoGLErrors(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CorvaneOwnContentMatchesHardware,
+                         testing::Values(MatchCase{"plain", {}}, MatchCase{"lit", {"l"}}, MatchCase{"textured", {"t"}},
+                                         MatchCase{"lit_textured_filtered", {"l", "t", "b", "m"}}),
+                         [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+
+// A mesh path that cannot be opened ends the program as the default would.
+TEST(CorvaneOwnContent, MissingMeshEndsTheProgramWithStatusMinusOne) {
+    Folder folder;
+    const std::string texture = folder.write("texture.ppm", imagetest::writePpm({{1, 2, 3}}, 1));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"no/such/mesh.obj"}, std::vector<std::string>{"no/such/mesh.obj", texture}}) {
+        e2e::App app(e2e::builtPath("corvane/corvane"), args, folder.path.string());
+        EXPECT_EQ(app.wait(), 255);
+        EXPECT_EQ(app.err(), "Cannot open file: no/such/mesh.obj exiting.\n");
+    }
+}
+
+// A texture that cannot be read is one line on standard output; the program
+// goes on and draws the quad with its vertex colours.
+TEST(CorvaneOwnContent, UnreadableTextureIsOneLineAndTheProgramCarriesOn) {
+    Folder folder;
+    const std::string mesh = folder.write("torus.obj", torusObj());
+    imagetest::Bytes cut = imagetest::writePng(imagetest::Rgb, 8, 2, {{1, 2, 3}, {4, 5, 6}});
+    cut.resize(cut.size() - 20);
+    const struct {
+        std::string file;
+        std::string line;
+    } cases[] = {
+        {"missing.png", "Unable to open missing.png!\n"},
+        {folder.write("notes.txt", std::string("just words\n")),
+         "Unknown image format in notes.txt: only binary PPM (P6), PNG and JPEG are read.\n"},
+        {folder.write("ascii.ppm", std::string("P3\n1 1\n255\n1 2 3\n")),
+         "Unknown image format in ascii.ppm: only binary PPM (P6), PNG and JPEG are read.\n"},
+        {folder.write("cut.png", cut), "Bad PNG file cut.png: end of stream.\n"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.file);
+        Corvane c(folder, {mesh, t.file});
+        ASSERT_FALSE(c.id.empty()) << c.app.err();
+        EXPECT_TRUE(c.app.waitOut(t.line)) << c.app.out();
+        c.keys({"t"});
+        const Picture hardware = c.frameWithBackground(kHardwareBackground);
+        const Rgb quad = hardware.at(200, 300);
+        EXPECT_NE(quad, kHardwareBackground);
+        EXPECT_NE(quad, (Rgb{0, 0, 0})) << "no texture: the vertex colours show";
+        EXPECT_EQ(c.app.out(), t.line) << "one line, once";
+        EXPECT_TRUE(c.app.running());
+        expectNoGLErrors(c);
+    }
+}
+
+// GLUT takes its own options out of the command line before corvane reads
+// its paths.
+TEST(CorvaneOwnContent, GlutOptionsStillWork) {
+    Folder folder;
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    Corvane c(folder, {"-display", display, folder.write("torus.obj", torusObj()), "-sync",
+                       folder.write("texture.ppm", imagetest::writePpm({{1, 2, 3}}, 1))});
+    ASSERT_FALSE(c.id.empty()) << c.app.err();
+    c.keys({"F4"});
+    EXPECT_TRUE(c.app.waitOut("numRasterized = 0"));
+    EXPECT_EQ(c.app.err(), "");
+}
+
+// What is neither GLUT's nor a path is refused before a window opens.
+TEST(CorvaneOwnContent, UnknownOptionsAndExtraArgumentsAreRefused) {
+    Folder folder;
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--wireframe"}, "Unknown option --wireframe; " + kUsage},
+        {{"mesh.obj", "-x"}, "Unknown option -x; " + kUsage},
+        {{"a.obj", "b.png", "c.png"}, "Too many arguments; " + kUsage},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.err);
+        e2e::App app(e2e::builtPath("corvane/corvane"), t.args, folder.path.string());
+        EXPECT_EQ(app.wait(), 2);
+        EXPECT_EQ(app.err(), t.err);
+        EXPECT_EQ(app.out(), "");
+    }
+}
+
+}  // namespace

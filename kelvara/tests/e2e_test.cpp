@@ -71,6 +71,14 @@ std::string mismatches(const Picture& picture, const std::vector<Probe>& probes)
     return report;
 }
 
+// The running test's name as one file name: a case of a table is named
+// "Test/Case".
+std::string testName() {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 class KelvaraE2E : public testing::Test {
 protected:
     std::filesystem::path dir;
@@ -79,9 +87,7 @@ protected:
     std::string panel;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("kelvara_e2e_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() / ("kelvara_e2e_" + std::to_string(::getpid()) + "_" + testName());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -126,8 +132,7 @@ protected:
             app->captureUntil(viewer, [&](const Picture& p) { return mismatches(p, probes).empty(); }, 10);
         const std::string report = mismatches(got, probes);
         if (!report.empty()) {
-            std::string name = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + step;
-            std::replace(name.begin(), name.end(), '/', '_');  // a case of a table
+            const std::string name = testName() + "_" + step;
             e2e::savePng(got, e2e::artifactDir() + "/" + name + "_got.png");
             ADD_FAILURE() << step << ":\n" << report << "picture: " << e2e::artifactDir() << "/" << name << "_got.png";
         }

@@ -1,5 +1,5 @@
 // Frame benchmark for corvane: every scene drawn repeatedly at 512 x 512, with
-// software rendering off and with the whole software pipeline on, in one run.
+// software rendering off and with the software pipeline on, in one run.
 // Prints milliseconds per frame for both and their ratio as a markdown table.
 //
 // Needs a display; run it as
@@ -20,21 +20,28 @@ namespace {
 struct Options {
     const char* name;
     bool lit;
-    bool textured;
+    bool textured;  // also the depth test, a perspective camera and perspective-correct texturing
+    bool depth;
+    bool lightingStage;  // false: lit polygons go to the hardware, the rest through the software
 };
 
-// Plain scenes, and the heaviest settings: lighting, texturing, depth test and
-// a perspective camera with perspective-correct texturing.
-const Options kOptions[] = {{"plain", false, false}, {"lit, textured, depth, perspective", true, true}};
+// Plain scenes; the heaviest settings; and frames that mix the two paths
+// (stage L off with lighting on: the lit quad or sphere is drawn by the
+// hardware, the background and scene 2's polygon by the software, which
+// reads the hardware's depth back before the polygon).
+const Options kOptions[] = {{"plain", false, false, false, true},
+                            {"lit, textured, depth, perspective", true, true, true, true},
+                            {"lit, depth, stage L off (mixed)", true, false, true, false}};
 
 void apply(const Options& o, bool software) {
     lighting = o.lit;
     texturing = o.textured;
-    depthTest = o.textured;
+    depthTest = o.depth;
     perspective = o.textured;
     perspectiveTexturing = o.textured;
     theSorvex.softwareRendering = software;
-    theSorvex.lightingStageOn = theSorvex.clippingStageOn = software;
+    theSorvex.lightingStageOn = software && o.lightingStage;
+    theSorvex.clippingStageOn = software;
     theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = software;
 }
 

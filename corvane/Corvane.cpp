@@ -131,6 +131,7 @@ void display() {
 
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_DEPTH_TEST);
+    // The pixels the software wrote since it last handed over to the hardware.
     renderer->displayFrameBuffer(false);
     glutSwapBuffers();
     checkGLError("display() - end");

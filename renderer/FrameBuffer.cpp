@@ -1,5 +1,6 @@
-// The software frame buffer, the renderer's clear and display of it, and the
-// float copy of the bound texture.
+// The software frame buffer, the renderer's clear and display of it, the
+// hand-over of its pixels and depth at each switch between the software and
+// the hardware within a frame, and the float copy of the bound texture.
 #include "GLRenderer.h"
 
 #include <GL/glut.h>
@@ -15,55 +16,195 @@ void FrameBuffer::resize(int w, int h) {
     // Fresh vectors rather than assign(): a smaller window gives the memory back.
     std::vector<float>(pixels * 4, 0.0f).swap(color);
     std::vector<float>(pixels, 1.0f).swap(depth);
+    std::vector<unsigned char>(pixels, 0).swap(written);
+    pendingX0 = pendingY0 = 0;
+    pendingX1 = pendingY1 = -1;
 }
+
+namespace {
+
+// GL state for drawing pixel rectangles at window positions: identity
+// matrices, a viewport over the whole buffer, the raster position at the
+// bottom-left pixel, and nothing that would alter the fragments (texturing,
+// alpha test, blending, stencil, fog, zoom). Everything is put back as it
+// was when it goes out of scope.
+class WindowPixels {
+public:
+    WindowPixels(int width, int height) {
+        ::glMatrixMode(GL_PROJECTION);
+        ::glPushMatrix();
+        ::glLoadIdentity();
+        ::glMatrixMode(GL_MODELVIEW);
+        ::glPushMatrix();
+        ::glLoadIdentity();
+        ::glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                       GL_PIXEL_MODE_BIT);
+        ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        ::glViewport(0, 0, width, height);
+        for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_STENCIL_TEST, GL_FOG})
+            ::glDisable(cap);
+        ::glPixelZoom(1, 1);
+        ::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        ::glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        ::glRasterPos2f(-1, -1);
+    }
+    ~WindowPixels() {
+        ::glPopClientAttrib();
+        ::glPopAttrib();
+        ::glMatrixMode(GL_PROJECTION);
+        ::glPopMatrix();
+        ::glMatrixMode(GL_MODELVIEW);
+        ::glPopMatrix();
+    }
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
+
+    // Depth pixels only reach the depth buffer through the depth test, and
+    // they carry the raster colour: keep the colours, and let the depth
+    // function (GL_ALWAYS: every one) choose which pixels are written.
+    static void depthOnly(GLenum depthFunc) {
+        ::glEnable(GL_DEPTH_TEST);
+        ::glDepthFunc(depthFunc);
+        ::glDepthMask(GL_TRUE);
+        ::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+
+    // Draws rectangle r at its own place from an image whose rows are
+    // rowLength pixels long, r's bottom-left pixel at (skipX, skipY) in it.
+    // glBitmap moves the raster position by whole pixels exactly, where a
+    // glRasterPos of r's corner would go through float arithmetic.
+    void draw(const PixelRect& r, GLenum format, const float* image, int rowLength, int skipX, int skipY) {
+        ::glBitmap(0, 0, 0, 0, static_cast<GLfloat>(r.x - x_), static_cast<GLfloat>(r.y - y_), nullptr);
+        x_ = r.x;
+        y_ = r.y;
+        ::glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipX);
+        ::glPixelStorei(GL_UNPACK_SKIP_ROWS, skipY);
+        ::glDrawPixels(r.width, r.height, format, GL_FLOAT, image);
+    }
+    // Rectangle r of an image the size of the window.
+    void draw(const PixelRect& r, GLenum format, const float* image, int imageWidth) {
+        draw(r, format, image, imageWidth, r.x, r.y);
+    }
+
+    // The window's RGBA colour over r, rows r.width long.
+    static void readColor(const PixelRect& r, float* out) {
+        GLint drawBuffer = GL_BACK;
+        ::glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        ::glReadBuffer(static_cast<GLenum>(drawBuffer));
+        ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        ::glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        ::glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        ::glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        ::glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+        ::glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_FLOAT, out);
+    }
+
+private:
+    int x_ = 0, y_ = 0;  // the raster position
+};
+
+}  // namespace
 
 void FrameBuffer::Display(bool withDepth) {
     checkGLError("FrameBuffer::Display() - begin");
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPushMatrix();
-    ::glLoadIdentity();
-    ::glMatrixMode(GL_MODELVIEW);
-    ::glPushMatrix();
-    ::glLoadIdentity();
-
-    GLint savedViewport[4];
-    ::glGetIntegerv(GL_VIEWPORT, savedViewport);
-    ::glViewport(0, 0, width, height);
-
-    const bool depthTest = ::glIsEnabled(GL_DEPTH_TEST);
-    ::glDisable(GL_DEPTH_TEST);
-    // glDrawPixels fragments are textured like any other; the picture must
-    // arrive as it is.
-    const bool texturing = ::glIsEnabled(GL_TEXTURE_2D);
-    ::glDisable(GL_TEXTURE_2D);
-
-    ::glRasterPos2f(-1, -1);
-    ::glDrawPixels(width, height, GL_RGBA, GL_FLOAT, color.data());
-    if (withDepth) {
-        // Depth pixels only reach the depth buffer through the depth test, and
-        // they carry the raster colour: pass every one and keep the colours.
-        ::glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
-        ::glEnable(GL_DEPTH_TEST);
-        ::glDepthFunc(GL_ALWAYS);
-        ::glDepthMask(GL_TRUE);
-        ::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        ::glDrawPixels(width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        ::glPopAttrib();
+    {
+        WindowPixels window(width, height);
+        const PixelRect all{0, 0, width, height};
+        window.draw(all, GL_RGBA, color.data(), width);
+        if (withDepth) {
+            WindowPixels::depthOnly(GL_ALWAYS);
+            window.draw(all, GL_DEPTH_COMPONENT, depth.data(), width);
+        }
     }
-
-    if (texturing) ::glEnable(GL_TEXTURE_2D);
-    if (depthTest) ::glEnable(GL_DEPTH_TEST);
-    ::glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPopMatrix();
-    ::glMatrixMode(GL_MODELVIEW);
-    ::glPopMatrix();
     checkGLError("FrameBuffer::Display() - end");
+}
+
+namespace {
+
+// Each glDrawPixels has a fixed cost that outweighs a few hundred pixels, so
+// a shape's colour (a run per row) is not drawn run by run beyond this many.
+constexpr std::size_t kMostColorRects = 16;
+
+}  // namespace
+
+void FrameBuffer::DisplayWritten(bool withDepth) {
+    if (!hasPending()) return;
+    {
+        std::vector<PixelRect> rects;
+        WindowPixels window(width, height);
+        writtenRects(*this, ColorWritten, rects);
+        if (rects.size() <= kMostColorRects) {
+            for (const PixelRect& r : rects) window.draw(r, GL_RGBA, color.data(), width);
+        } else {
+            // One rectangle over the pending bounds instead: where the
+            // software wrote nothing it carries the window's own colour, read
+            // back as float, which converts back to the very same value.
+            const PixelRect box{pendingX0, pendingY0, pendingX1 - pendingX0 + 1, pendingY1 - pendingY0 + 1};
+            std::vector<float> merged(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) * 4);
+            WindowPixels::readColor(box, merged.data());
+            for (int y = 0; y < box.height; ++y) {
+                const std::size_t row = static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(width);
+                for (int x = 0; x < box.width; ++x) {
+                    const std::size_t i = row + static_cast<std::size_t>(box.x + x);
+                    if (!(written[i] & ColorWritten)) continue;
+                    std::copy_n(&color[4 * i], 4,
+                                &merged[4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
+                                             static_cast<std::size_t>(x))]);
+                }
+            }
+            window.draw(box, GL_RGBA, merged.data(), box.width, 0, 0);
+        }
+        // Depth in one rectangle too, far (1.0) where the software wrote no
+        // depth, drawn with GL_LESS: a far value never passes, and a written
+        // one always does, since the software wrote it only where it was
+        // nearer by more than 1e-6 than the depth it had from the window
+        // (the cleared value, a read-back or its own earlier surface there).
+        if (withDepth) {
+            writtenRects(*this, DepthWritten, rects);
+            if (!rects.empty()) {
+                int x0 = width, y0 = height, x1 = -1, y1 = -1;
+                for (const PixelRect& r : rects) {
+                    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+                    x1 = std::max(x1, r.x + r.width - 1), y1 = std::max(y1, r.y + r.height - 1);
+                }
+                const PixelRect box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+                std::vector<float> merged(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height),
+                                          1.0f);
+                for (int y = 0; y < box.height; ++y) {
+                    const std::size_t row = static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(width);
+                    float* out = &merged[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width)];
+                    for (int x = 0; x < box.width; ++x) {
+                        const std::size_t i = row + static_cast<std::size_t>(box.x + x);
+                        if (written[i] & DepthWritten) out[x] = depth[i];
+                    }
+                }
+                WindowPixels::depthOnly(GL_LESS);
+                window.draw(box, GL_DEPTH_COMPONENT, merged.data(), box.width, 0, 0);
+            }
+        }
+    }
+    clearWritten();
+}
+
+void FrameBuffer::readWindowDepth() {
+    ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ::glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    ::glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    ::glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    ::glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    ::glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    ::glPopClientAttrib();
 }
 
 void GLRenderer::glClear(unsigned int mask) {
     frameHasContent = false;
     if (softwareRendering) {
+        // What the software wrote and this clear leaves on the window (its
+        // colour or its depth) is brought there first; the rest is wiped.
+        constexpr unsigned int both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        if ((mask & both) != both && frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
         float clearColor[4];
         ::glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
         // Once per frame; captureState reuses this size for every glBegin.
@@ -76,13 +217,29 @@ void GLRenderer::glClear(unsigned int mask) {
             for (; p != end; p += 4) std::copy(clearColor, clearColor + 4, p);
         }
         // The software depth always clears to far, whatever glClearDepth says.
-        if (mask & GL_DEPTH_BUFFER_BIT) std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
+        if (mask & GL_DEPTH_BUFFER_BIT) {
+            std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
+            softwareDepthStale = false;
+        }
+        frameBuffer.clearWritten();
     }
     ::glClear(mask);
 }
 
 void GLRenderer::displayFrameBuffer(bool withDepth) {
-    if (softwareRendering && frameHasContent) frameBuffer.Display(withDepth);
+    if (softwareRendering && frameHasContent) frameBuffer.DisplayWritten(withDepth);
+}
+
+void GLRenderer::switchToHardware() {
+    // Depth too: the hardware's depth test must see the software's surfaces.
+    if (frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
+    softwareDepthStale = true;
+}
+
+void GLRenderer::switchToSoftwareDepth() {
+    if (!softwareDepthStale) return;
+    frameBuffer.readWindowDepth();
+    softwareDepthStale = false;
 }
 
 void GLRenderer::readBackTexture(TextureCopy& copy) {

@@ -65,6 +65,7 @@ void GLRenderer::glBegin(unsigned int type) {
     }
     primitiveType = 0;
     recording = false;
+    if (softwareRendering) switchToHardware();  // lines, points and strips always go to the hardware
     ::glBegin(type);
 }
 

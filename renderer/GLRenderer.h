@@ -41,14 +41,36 @@ struct Matrix4 {
 // The space vertices are in when they are handed to the hardware.
 enum PipelineStage { ObjectSpace = 0, EyeSpace = 1, ClipSpace = 2, WindowSpace = 3 };
 
+// Flags of FrameBuffer::written: what the software wrote at a pixel since
+// the pixel was last brought onto the window.
+enum WrittenFlag : unsigned char { ColorWritten = 1, DepthWritten = 2 };
+
+// A rectangle of pixels, (x, y) its bottom-left one.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
 // The software colour and depth buffer, row 0 at the bottom.
+//
+// A frame can mix the two paths: some polygons drawn by the hardware into the
+// window, others by the software into this buffer. So that both appear in
+// drawing order, the renderer brings the software's pixels onto the window at
+// every switch to the hardware and at the end of the frame, and only the
+// pixels the software wrote since the last time: `written` records them and
+// the pending bounds hold them, so that nothing else of the window is covered.
 struct FrameBuffer {
     std::vector<float> color;  // width * height RGBA quadruples
     std::vector<float> depth;  // width * height values, 1.0 is far
     int width = 0;
     int height = 0;
+    std::vector<unsigned char> written;  // width * height WrittenFlag sets
+    // Bounds that hold every set flag (inclusive); empty, x1 < x0, exactly
+    // when no flag is set.
+    int pendingX0 = 0, pendingY0 = 0, pendingX1 = -1, pendingY1 = -1;
 
-    // Same size: contents kept. Otherwise colour (0, 0, 0, 0) and depth 1.0.
+    // Same size: contents kept. Otherwise colour (0, 0, 0, 0), depth 1.0 and
+    // nothing written.
     void resize(int w, int h);
     void getSize(int& w, int& h) const {
         w = width;
@@ -57,7 +79,27 @@ struct FrameBuffer {
     // Draws the colour array over the window (and the depth array with
     // withDepth), restoring every piece of GL state it touches.
     void Display(bool withDepth);
+
+    bool hasPending() const { return pendingX1 >= pendingX0 && pendingY1 >= pendingY0; }
+    // Widens the pending bounds to take in the rectangle x0..x1, y0..y1.
+    void addPending(int x0, int y0, int x1, int y1);
+    // Clears every written flag; nothing is pending afterwards.
+    void clearWritten();
+    // Draws only the pixels written since the last call (their colour, and
+    // with withDepth the depth of those whose depth was written) over the
+    // window, then clears the record. A written depth reaches the window only
+    // where it is nearer than the window's, as every depth the rasterizer
+    // writes is. Restores every piece of GL state it touches.
+    void DisplayWritten(bool withDepth);
+    // Reads the window's depth buffer into the depth array, so that the
+    // software's depth test sees what the hardware drew.
+    void readWindowDepth();
 };
+
+// The pixels of fb whose written flags include `flag`, as rectangles that
+// cover exactly those pixels: runs along each row, with runs that repeat on
+// the rows above merged into one rectangle. Pure arithmetic, no GL.
+void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRect>& rects);
 
 // Float RGBA copy of the bound 2D texture with all its mipmap levels.
 struct TextureCopy {
@@ -104,6 +146,14 @@ public:
 
     void glClear(unsigned int mask);
     void displayFrameBuffer(bool withDepth);
+    // At a switch to the hardware within a frame: brings the software's
+    // pending pixels, with their depth, onto the window so the hardware draws
+    // over or behind them, and notes that the window now holds hardware
+    // pixels the software has not seen.
+    void switchToHardware();
+    // At a switch to the software with the depth test on: reads the
+    // hardware's depth back once, if the hardware drew since the last time.
+    void switchToSoftwareDepth();
 
     void processPolygon(VertexList& polygon);
     void passVerticesToGL(const VertexList& list, PipelineStage stage, bool asTriangles);
@@ -136,7 +186,11 @@ public:
     VertexList vertices;
 
     bool softwareRendering = false;
+    // The software wrote at least one pixel since the last glClear.
     bool frameHasContent = false;
+    // The hardware drew since the frame buffer's depth last matched the
+    // window's (the last software glClear or depth read-back).
+    bool softwareDepthStale = false;
     int cachedTextureName = -1;
 
     // Window size read by the last software glClear; -1 until there was one.

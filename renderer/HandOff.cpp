@@ -7,6 +7,7 @@
 
 void GLRenderer::passVerticesToGL(const VertexList& list, PipelineStage stage, bool asTriangles) {
     checkGLError("GLRenderer::passVerticesToGL() - begin");
+    switchToHardware();  // what the software drew so far lies under this polygon
     if (stage >= ClipSpace) {
         ::glMatrixMode(GL_PROJECTION);
         ::glPushMatrix();

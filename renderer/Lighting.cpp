@@ -52,10 +52,16 @@ bool Sorvex::lightVertices(VertexList& polygon) {
         }
         const float c = dot4(reflected, toEye);
 
-        // A negative c with a non-integer shininess gives NaN, which counts as
-        // no highlight.
-        const float power = std::pow(c, materialShininess);
-        const float specularFactor = power > 0.0f ? power : 0.0f;
+        // No highlight unless the reflected light points towards the eye: an
+        // even shininess would turn a negative c into a positive power (a
+        // highlight on the side facing away), shininess 0 would make it 1.
+        // c is NaN only for a NaN normal or position, and counts as not
+        // positive.
+        float specularFactor = 0.0f;
+        if (c > 0.0f) {
+            const float power = std::pow(c, materialShininess);
+            specularFactor = power > 0.0f ? power : 0.0f;
+        }
         const float diffuseFactor = d > 0.0f ? d : 0.0f;
 
         for (int i = 0; i < 4; ++i) {

@@ -73,11 +73,11 @@ void GLRenderer::processPolygon(VertexList& polygon) {
         v.position[3] = v.position[3] * scale[3] + 0.0f;
     }
 
-    for (size_t i = 0; i + 3 <= triangles.size(); i += 3) {
-        if (!rasterizeTriangle(&triangles[i], &clipCopy[i])) {
-            passVerticesToGL(triangles, WindowSpace, true);
-            return;
-        }
-    }
-    frameHasContent = true;
+    bool declined = false;
+    for (size_t i = 0; i + 3 <= triangles.size() && !declined; i += 3)
+        declined = !rasterizeTriangle(&triangles[i], &clipCopy[i]);
+    // The frame shows software pixels only where the stage wrote some: a
+    // polygon clipped away, or culled, leaves the hardware's picture alone.
+    if (frameBuffer.hasPending()) frameHasContent = true;
+    if (declined) passVerticesToGL(triangles, WindowSpace, true);
 }

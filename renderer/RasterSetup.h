@@ -37,7 +37,7 @@ struct SpanEnd {
 };
 
 struct Setup {
-    // Vertices after the half-value adjustment; w from clip space.
+    // Vertices, x and y after the half-value adjustment; w from clip space.
     float x[3], y[3], z[3], s[3], t[3], w[3];
 
     // Pixels to scan, already clamped to the frame buffer (inclusive).
@@ -60,7 +60,24 @@ struct Setup {
 
     float* color;  // frame buffer, RGBA
     float* depth;
+    unsigned char* written;      // frame buffer's written flags
+    unsigned char writtenFlags;  // ColorWritten, and DepthWritten with the depth test
     int fbWidth;
+};
+
+// Bounds that hold every pixel one scan wrote (inclusive); none when x1 < 0,
+// which happens exactly when the scan wrote no pixel.
+struct WrittenBounds {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    void addRow(int row, int first, int last) {
+        if (x1 < 0) {
+            x0 = first, y0 = row, x1 = last, y1 = row;
+            return;
+        }
+        x0 = first < x0 ? first : x0;
+        x1 = last > x1 ? last : x1;
+        y1 = row;  // rows are scanned upwards
+    }
 };
 
 // Span ends of one row for perspective texturing (scalar; once per row).
@@ -139,7 +156,10 @@ inline float clampPerspective(float v) {
     return v > 0.0f ? v : 0.0f;
 }
 
-void scanReference(const Setup& st);
-void scanSimd(const Setup& st);
+// Each writes the pixels of one triangle, flags them in `written` and
+// returns bounds that hold them (the two loops may return different bounds
+// for the same pixels).
+WrittenBounds scanReference(const Setup& st);
+WrittenBounds scanSimd(const Setup& st);
 
 }  // namespace raster

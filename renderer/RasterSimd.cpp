@@ -12,6 +12,7 @@
 //   float products the reference loop takes per pixel.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "RasterSetup.h"
@@ -105,6 +106,21 @@ __m128 select(__m128 mask, __m128 yes, __m128 no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
 
+// Flags the pixels of the lanes set in `mask` (the first `lanes` of them
+// inside the row) as written; flags4 holds the flags in each of four bytes.
+void markWritten(unsigned char* written, __m128 mask, int lanes, std::uint32_t flags4) {
+    const __m128i words = _mm_packs_epi32(_mm_castps_si128(mask), _mm_castps_si128(mask));
+    const auto on = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi16(words, words))) & flags4;
+    if (lanes == 4) {
+        std::uint32_t four;
+        std::memcpy(&four, written, sizeof four);
+        four |= on;
+        std::memcpy(written, &four, sizeof four);
+        return;
+    }
+    for (int lane = 0; lane < lanes; ++lane) written[lane] |= static_cast<unsigned char>(on >> (8 * lane));
+}
+
 // Lane masks for a group of 1 to 4 pixels.
 const __m128i kLaneMasks[5] = {_mm_setzero_si128(), _mm_set_epi32(0, 0, 0, -1), _mm_set_epi32(0, 0, -1, -1),
                                _mm_set_epi32(0, -1, -1, -1), _mm_set1_epi32(-1)};
@@ -158,7 +174,8 @@ void writeTexels(const Setup& st, bool floatIndex, __m128 fs, __m128 ft, int bit
 
 }  // namespace
 
-void scanSimd(const Setup& st) {
+WrittenBounds scanSimd(const Setup& st) {
+    WrittenBounds bounds;
     const Narrowing narrow = narrowing(st);
     const __m128 tolerance = _mm_set1_ps(kInsideTolerance);
     const __m128 epsilon = _mm_set1_ps(kDepthEpsilon);
@@ -171,6 +188,15 @@ void scanSimd(const Setup& st) {
     const __m128 hScale = _mm_set1_ps(static_cast<float>(st.texHeight - 1));
     const bool floatIndex =
         st.textured && static_cast<double>(st.texWidth) * st.texHeight <= 16777216.0;
+    // Locals, not reads through st: a store of written flags (unsigned char)
+    // may alias anything, which would make the compiler reload every field
+    // of st after each one.
+    const bool depthTest = st.depthTest, textured = st.textured, perspective = st.perspective;
+    const bool roundTexel = st.roundTexel;
+    float* const colorBuffer = st.color;
+    float* const depthBuffer = st.depth;
+    unsigned char* const written = st.written;
+    const std::uint32_t writtenFlags4 = st.writtenFlags * 0x01010101u;
 
     for (int row = st.rowBegin; row <= st.rowEnd; ++row) {
         int begin = st.colBegin, end = st.colEnd;
@@ -204,6 +230,7 @@ void scanSimd(const Setup& st) {
             tPlane = rowPlane(st.pa[PlaneT], st.pb[PlaneT], st.pc[PlaneT], y);
         }
 
+        int rowBits = 0;  // lanes written anywhere on this row
         const size_t rowIndex = static_cast<size_t>(row) * st.fbWidth;
         // Integer columns as floats are exact, so stepping by 4 gives the
         // same x as converting each column.
@@ -217,8 +244,8 @@ void scanSimd(const Setup& st) {
             if (bits == 0) continue;
 
             const size_t index = rowIndex + col;
-            if (st.depthTest) {
-                float* depth = st.depth + index;
+            if (depthTest) {
+                float* depth = depthBuffer + index;
                 const __m128 z = depthPlane.at(x);
                 alignas(16) float partial[4] = {0, 0, 0, 0};
                 if (lanes == 4) {
@@ -235,8 +262,11 @@ void scanSimd(const Setup& st) {
                 if (bits == 0) continue;
             }
 
-            float* color = st.color + 4 * index;
-            if (!st.textured) {
+            markWritten(written + index, mask, lanes, writtenFlags4);
+            rowBits |= bits;
+
+            float* color = colorBuffer + 4 * index;
+            if (!textured) {
                 __m128 r = colorPlanes[0].at(x), g = colorPlanes[1].at(x);
                 __m128 b = colorPlanes[2].at(x), a = colorPlanes[3].at(x);
                 _MM_TRANSPOSE4_PS(r, g, b, a);  // now one pixel's RGBA per register
@@ -255,7 +285,7 @@ void scanSimd(const Setup& st) {
             }
 
             __m128 fs, ft;
-            if (st.perspective) {
+            if (perspective) {
                 const __m128 u = _mm_div_ps(_mm_sub_ps(x, spanX), spanDx);
                 const __m128 den = _mm_add_ps(spanW, _mm_mul_ps(u, spanDw));
                 __m128 s = _mm_div_ps(_mm_add_ps(spanS, _mm_mul_ps(u, spanDs)), den);
@@ -270,19 +300,23 @@ void scanSimd(const Setup& st) {
                 fs = _mm_mul_ps(sPlane.at(x), wScale);
                 ft = _mm_mul_ps(tPlane.at(x), hScale);
             }
-            if (st.roundTexel) {
+            if (roundTexel) {
                 fs = _mm_add_ps(fs, half);
                 ft = _mm_add_ps(ft, half);
             }
             writeTexels(st, floatIndex, fs, ft, bits, color);
         }
+        // The narrowed span holds every written pixel of the row; finding
+        // the first and last one exactly would cost more than it saves.
+        if (rowBits) bounds.addRow(row, begin, end);
     }
+    return bounds;
 }
 
 #else
 
 // Without SSE2 the plain loop is the fast one too.
-void scanSimd(const Setup& st) { scanReference(st); }
+WrittenBounds scanSimd(const Setup& st) { return scanReference(st); }
 
 #endif
 

@@ -19,8 +19,9 @@
 namespace raster {
 namespace {
 
-// A vertex coordinate whose fraction is exactly one half is moved up by 0.2,
-// away from the pixel-centre ties of the edge and depth values.
+// A window x or y whose fraction is exactly one half is moved up by 0.2,
+// away from the pixel-centre ties of the edge values. Depth is not a pixel
+// position and is left as computed: moving 0.5 to 0.7 would reorder surfaces.
 float adjustHalf(float v) {
     const float f = v - std::trunc(v);
     return f == 0.5f ? v + 0.2f : v;
@@ -68,11 +69,13 @@ bool clampRange(float lo, float hi, int limit, int& begin, int& end) {
 
 }  // namespace
 
-void scanReference(const Setup& st) {
+WrittenBounds scanReference(const Setup& st) {
     const float wScale = static_cast<float>(st.texWidth - 1);
     const float hScale = static_cast<float>(st.texHeight - 1);
+    WrittenBounds bounds;
     for (int row = st.rowBegin; row <= st.rowEnd; ++row) {
         const float y = static_cast<float>(row);
+        int first = -1, last = -1;
         SpanEnd left, right;
         if (st.textured && st.perspective) spanEnds(st, y, left, right);
         for (int col = st.colBegin; col <= st.colEnd; ++col) {
@@ -111,8 +114,13 @@ void scanReference(const Setup& st) {
                 st.depth[index] = z;
             }
             for (int i = 0; i < 4; ++i) st.color[4 * index + i] = color[i];
+            st.written[index] |= st.writtenFlags;
+            if (first < 0) first = col;
+            last = col;
         }
+        if (first >= 0) bounds.addRow(row, first, last);
     }
+    return bounds;
 }
 
 }  // namespace raster
@@ -132,7 +140,7 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
         ymax = std::max(ymax, v.position[1]);
         st.x[i] = adjustHalf(v.position[0]);
         st.y[i] = adjustHalf(v.position[1]);
-        st.z[i] = adjustHalf(v.position[2]);
+        st.z[i] = v.position[2];
         st.s[i] = v.texCoord[0];
         st.t[i] = v.texCoord[1];
         st.w[i] = clipTriangle[i].position[3];
@@ -151,7 +159,8 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
 
     FrameBuffer& fb = r.frameBuffer;
     const size_t pixels = static_cast<size_t>(std::max(fb.width, 0)) * static_cast<size_t>(std::max(fb.height, 0));
-    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels) return true;
+    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels)
+        return true;
     if (!clampRange(ymin, ymax, fb.height, st.rowBegin, st.rowEnd)) return true;
     if (!clampRange(xmin, xmax, fb.width, st.colBegin, st.colEnd)) return true;
 
@@ -188,16 +197,17 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
 
     st.color = fb.color.data();
     st.depth = fb.depth.data();
+    st.written = fb.written.data();
+    st.writtenFlags = st.depthTest ? ColorWritten | DepthWritten : ColorWritten;
     st.fbWidth = fb.width;
 
-    if (loop == RasterLoop::Reference) {
-        scanReference(st);
-    } else {
-        scanSimd(st);
-    }
+    const WrittenBounds bounds = loop == RasterLoop::Reference ? scanReference(st) : scanSimd(st);
+    if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
     return true;
 }
 
 bool Sorvex::rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) {
+    // The depth test must see what the hardware drew earlier in the frame.
+    if (rasterizationStageOn && depthTestEnabled) switchToSoftwareDepth();
     return rasterizeTriangleWith(*this, windowTriangle, clipTriangle, RasterLoop::Simd);
 }

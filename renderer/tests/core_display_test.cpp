@@ -530,21 +530,152 @@ TEST_F(CoreGL, FrameBufferDisplayCoversTheWindowAndRestoresTheState) {
         EXPECT_NEAR(depth[static_cast<std::size_t>(i)], fb.depth[static_cast<std::size_t>(i)], 1e-6) << i;
 }
 
-TEST_F(CoreGL, DisplayFrameBufferNeedsSoftwareRenderingAndContent) {
+// Only the pixels the software wrote are shown: what the window holds
+// elsewhere stays, to the last bit. This once pinned the whole buffer
+// covering the window as soon as anything had gone through the
+// rasterization stage.
+TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
+    // The window before: a pattern of its own, with depth 0.75 everywhere.
+    auto windowPattern = [] {
+        FrameBuffer pattern;
+        pattern.resize(kWidth, kHeight);
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            float* c = &pattern.color[static_cast<std::size_t>(i) * 4];
+            c[0] = static_cast<float>(i % 7) / 7;
+            c[1] = 1 - static_cast<float>(i % 13) / 13;
+            c[2] = static_cast<float>(i % 101) / 101;
+            c[3] = 1;
+        }
+        std::fill(pattern.depth.begin(), pattern.depth.end(), 0.75f);
+        pattern.Display(true);
+    };
+    // Colour-written shapes: a block and a lone pixel (drawn run by run),
+    // and a triangle with a run of its own on each of its 60 rows (drawn as
+    // one rectangle holding the window's own colours where not written).
+    // Depth is written in part of the shape and at a pixel whose colour was
+    // not.
+    struct Shape {
+        const char* name;
+        bool (*colour)(int x, int y);
+    };
+    const Shape shapes[] = {
+        {"block_and_pixel",
+         [](int x, int y) { return (x >= 30 && x < 90 && y >= 20 && y < 50) || (x == 150 && y == 100); }},
+        {"triangle", [](int x, int y) { return y >= 20 && y < 80 && x >= 30 && x <= 30 + (y - 20); }},
+    };
+    auto depthFlag = [](int x, int y) { return (x >= 30 && x < 40 && y >= 20 && y < 30) || (x == 6 && y == 6); };
     struct Case {
         bool software, content, shown;
     };
-    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
-        SCOPED_TRACE(std::to_string(c.software) + std::to_string(c.content));
-        ::glClear(GL_COLOR_BUFFER_BIT);
-        GLRenderer r;
-        r.frameBuffer.resize(kWidth, kHeight);
-        fillGradient(r.frameBuffer);
-        r.softwareRendering = c.software;
-        r.frameHasContent = c.content;
-        r.displayFrameBuffer(false);
-        const e2e::Picture got = readPicture();
-        EXPECT_EQ(got.at(kWidth - 1, 0), c.shown ? gradientPicture().at(kWidth - 1, 0) : e2e::Rgb{});
+    for (const Shape& shape : shapes) {
+        for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+            SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(c.software) + std::to_string(c.content));
+            ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            windowPattern();
+            const e2e::Picture before = readPicture();
+            GLRenderer r;
+            r.frameBuffer.resize(kWidth, kHeight);
+            fillGradient(r.frameBuffer);  // depth below 0.75 everywhere
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    unsigned char& flags = r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)];
+                    flags = (shape.colour(x, y) ? ColorWritten : 0) | (depthFlag(x, y) ? DepthWritten : 0);
+                    if (flags) r.frameBuffer.addPending(x, y, x, y);
+                }
+            r.softwareRendering = c.software;
+            r.frameHasContent = c.content;
+
+            const GLStateSnapshot state = GLStateSnapshot::take();
+            r.displayFrameBuffer(true);
+            expectSameState(GLStateSnapshot::take(), state);
+            EXPECT_EQ(r.frameBuffer.hasPending(), !c.shown) << "what was shown is no longer pending";
+
+            // Written pixels from the gradient (GL may round a float colour
+            // to either neighbouring level), every other pixel exactly as
+            // the window had it.
+            const e2e::Picture got = readPicture(), gradient = gradientPicture();
+            long wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int row = kHeight - 1 - y;  // pictures are top row first
+                    const bool shown = c.shown && shape.colour(x, y);
+                    const e2e::Rgb g = got.at(x, row), w = shown ? gradient.at(x, row) : before.at(x, row);
+                    const int tolerance = shown ? 1 : 0;
+                    wrong += std::abs(g.r - w.r) > tolerance || std::abs(g.g - w.g) > tolerance ||
+                             std::abs(g.b - w.b) > tolerance;
+                }
+            EXPECT_EQ(wrong, 0);
+
+            std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
+            ::glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            for (int y = 0; y < kHeight; y += 3)
+                for (int x = 0; x < kWidth; x += 3) {
+                    const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                    const float want = c.shown && depthFlag(x, y) ? r.frameBuffer.depth[i] : 0.75f;
+                    ASSERT_NEAR(depth[i], want, 1e-6) << x << "," << y;
+                }
+        }
+    }
+}
+
+// One frame in which rectangles take different paths: each is drawn by the
+// software (stages C T R) or handed to the hardware after triangulation
+// (stage R off). Whatever the mix, the picture must be the one the hardware
+// alone draws: later rectangles over earlier ones, or with the depth test
+// the nearest one, and the hardware's pixels kept where the software wrote
+// none.
+TEST_F(CoreGL, FramesMixingThePathsCompositeInOrderAndByDepth) {
+    struct Rect {
+        float x0, y0, x1, y1, z;  // clip coordinates under identity matrices
+        float color[3];
+    };
+    // A nearest, C farthest, each overlapping the next.
+    const Rect rects[3] = {{-0.8f, -0.8f, 0.2f, 0.2f, -0.5f, {1, 0, 0}},
+                           {-0.4f, -0.4f, 0.6f, 0.6f, 0.0f, {0, 1, 0}},
+                           {-0.1f, -0.1f, 0.9f, 0.9f, 0.5f, {0, 0, 1}}};
+    const e2e::Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, clear{0, 0, 0};
+    struct Probe {
+        float x, y;  // clip coordinates, well inside one region
+        e2e::Rgb inOrder, byDepth;
+    };
+    const Probe probes[] = {
+        {-0.6f, -0.6f, red, red},     // A alone
+        {-0.3f, -0.3f, green, red},   // A and B
+        {0.05f, 0.05f, blue, red},    // all three
+        {0.4f, 0.4f, blue, green},    // B and C
+        {0.5f, -0.3f, green, green},  // B alone
+        {0.75f, 0.75f, blue, blue},   // C alone
+        {-0.9f, 0.9f, clear, clear},  // nothing
+    };
+    Sorvex s;
+    s.clippingStageOn = s.triangulationStageOn = true;
+    for (bool depth : {false, true}) {
+        for (const char* paths : {"SSS", "SHS", "HSH", "SSH", "HHS", "HSS"}) {
+            SCOPED_TRACE(std::string(paths) + (depth ? " depth test" : " in order"));
+            SetUp();
+            s.softwareRendering = true;
+            s.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (depth) ::glEnable(GL_DEPTH_TEST);
+            for (int i = 0; i < 3; ++i) {
+                const Rect& r = rects[i];
+                s.rasterizationStageOn = paths[i] == 'S';
+                s.glColor4f(r.color[0], r.color[1], r.color[2], 1);
+                s.glBegin(GL_QUADS);
+                s.glVertex4f(r.x0, r.y0, r.z, 1);
+                s.glVertex4f(r.x1, r.y0, r.z, 1);
+                s.glVertex4f(r.x1, r.y1, r.z, 1);
+                s.glVertex4f(r.x0, r.y1, r.z, 1);
+                s.glEnd();
+            }
+            ::glDisable(GL_DEPTH_TEST);
+            s.displayFrameBuffer(false);
+            const e2e::Picture got = readPicture();
+            for (const Probe& p : probes) {
+                const int x = static_cast<int>((p.x + 1) * 0.5f * kWidth);
+                const int y = static_cast<int>((1 - p.y) * 0.5f * kHeight);  // pictures are top row first
+                EXPECT_EQ(got.at(x, y), depth ? p.byDepth : p.inOrder) << "probe " << p.x << "," << p.y;
+            }
+        }
     }
 }
 
@@ -576,6 +707,28 @@ TEST_F(CoreGL, SoftwareClearResizesAndClearsBothBuffers) {
     r.glClear(GL_DEPTH_BUFFER_BIT);
     EXPECT_EQ(r.frameBuffer.depth[100], 1.0f);
     EXPECT_EQ(r.frameBuffer.color[100], 0.5f);
+}
+
+// A clear that leaves the window's colour (or depth) keeps what the software
+// wrote there: the pending pixels are brought onto the window first.
+TEST_F(CoreGL, PartialClearKeepsPendingSoftwarePixels) {
+    for (const unsigned int mask : {static_cast<unsigned int>(GL_DEPTH_BUFFER_BIT),
+                                    static_cast<unsigned int>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)}) {
+        SCOPED_TRACE(mask);
+        ::glClearColor(0, 0, 0, 1);
+        GLRenderer r;
+        r.softwareRendering = true;
+        r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        float* c = &r.frameBuffer.color[static_cast<std::size_t>(10 * kWidth + 20) * 4];
+        c[0] = c[3] = 1;
+        r.frameBuffer.written[10 * kWidth + 20] = ColorWritten;
+        r.frameBuffer.addPending(20, 10, 20, 10);
+        r.glClear(mask);
+        EXPECT_FALSE(r.frameBuffer.hasPending());
+        const bool kept = !(mask & GL_COLOR_BUFFER_BIT);
+        const e2e::Rgb want = kept ? e2e::Rgb{255, 0, 0} : e2e::Rgb{};
+        EXPECT_EQ(readPicture().at(20, kHeight - 1 - 10), want) << "pixel (20, 10)";
+    }
 }
 
 TEST_F(CoreGL, ClearWithSoftwareRenderingOffLeavesTheFrameBuffer) {

@@ -137,6 +137,76 @@ TEST(CoreFrameBuffer, ResizeKeepsContentsOnlyAtTheSameSize) {
     }
 }
 
+// Flags of an 8 x 6 buffer drawn as text, top row first: '#' colour, 'd'
+// depth, 'b' both, '.' nothing.
+FrameBuffer flaggedBuffer(const std::vector<std::string>& rows) {
+    FrameBuffer fb;
+    fb.resize(8, 6);
+    for (int row = 0; row < 6; ++row) {
+        const int y = 5 - row;
+        for (int x = 0; x < 8; ++x) {
+            const char c = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)];
+            unsigned char flags = 0;
+            if (c == '#' || c == 'b') flags |= ColorWritten;
+            if (c == 'd' || c == 'b') flags |= DepthWritten;
+            if (!flags) continue;
+            fb.written[static_cast<std::size_t>(y * 8 + x)] = flags;
+            fb.addPending(x, y, x, y);
+        }
+    }
+    return fb;
+}
+
+TEST(CoreFrameBuffer, WrittenRectsCoverExactlyTheFlaggedPixels) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::size_t colorRects, depthRects;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {"........", "........", "........", "........", "........", "........"}, 0, 0},
+        {"one_pixel", {"........", "........", "...#....", "........", "........", "........"}, 1, 0},
+        {"block_is_one_rect", {"........", ".####...", ".####...", ".####...", "........", "........"}, 1, 0},
+        {"whole_buffer", {"########", "########", "########", "########", "########", "########"}, 1, 0},
+        {"two_blocks_side_by_side", {"........", "##..###.", "##..###.", "........", "........", "........"}, 2, 0},
+        {"triangle_row_by_row", {"#.......", "##......", "###.....", "####....", "........", "........"}, 4, 0},
+        {"hole_splits_rows", {"........", "######..", "##..##..", "##..##..", "######..", "........"}, 4, 0},
+        {"depth_flags_apart", {"........", ".bbbb...", ".bb##...", ".dd##...", "........", "........"}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameBuffer fb = flaggedBuffer(c.rows);
+        for (const unsigned char flag : {ColorWritten, DepthWritten}) {
+            std::vector<PixelRect> rects;
+            writtenRects(fb, flag, rects);
+            EXPECT_EQ(rects.size(), flag == ColorWritten ? c.colorRects : c.depthRects) << "flag " << int(flag);
+            std::vector<int> covered(48, 0);
+            for (const PixelRect& r : rects)
+                for (int y = r.y; y < r.y + r.height; ++y)
+                    for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<std::size_t>(y * 8 + x)];
+            for (int i = 0; i < 48; ++i)
+                EXPECT_EQ(covered[static_cast<std::size_t>(i)],
+                          (fb.written[static_cast<std::size_t>(i)] & flag) ? 1 : 0)
+                    << "pixel " << i % 8 << "," << i / 8 << " flag " << int(flag);
+        }
+    }
+}
+
+TEST(CoreFrameBuffer, ClearWrittenForgetsEveryFlag) {
+    FrameBuffer fb = flaggedBuffer({"........", ".bbbb...", ".bb##...", ".dd##...", "........", "#......d"});
+    ASSERT_TRUE(fb.hasPending());
+    EXPECT_EQ(std::vector<int>({fb.pendingX0, fb.pendingY0, fb.pendingX1, fb.pendingY1}),
+              std::vector<int>({0, 0, 7, 4}));
+    fb.clearWritten();
+    EXPECT_FALSE(fb.hasPending());
+    EXPECT_EQ(fb.written, std::vector<unsigned char>(48, 0));
+    // A new size starts with nothing written.
+    fb = flaggedBuffer({"########", "........", "........", "........", "........", "........"});
+    fb.resize(3, 3);
+    EXPECT_FALSE(fb.hasPending());
+    EXPECT_EQ(fb.written, std::vector<unsigned char>(9, 0));
+}
+
 // Records what each stage receives; every stage runs unless told to decline.
 class RecordingRenderer : public GLRenderer {
 public:
@@ -178,13 +248,19 @@ public:
             t.clip[i] = clipTriangle[i];
         }
         rasterized.push_back(t);
-        return static_cast<int>(rasterized.size()) != declineRasterizingAt;
+        const bool accepted = static_cast<int>(rasterized.size()) != declineRasterizingAt;
+        if (accepted && writesPixels) {  // as a real rasterizer that covered pixel (1, 2)
+            frameBuffer.written[2 * static_cast<std::size_t>(frameBuffer.width) + 1] |= ColorWritten;
+            frameBuffer.addPending(1, 2, 1, 2);
+        }
+        return accepted;
     }
     // The snapshot is set by the test itself; no GL here.
     void captureState() override { ++captures; }
 
     bool declineLighting = false, declineClipping = false, declineTriangulation = false;
     int declineRasterizingAt = 0;  // 1-based call that returns false; 0: none
+    bool writesPixels = true;      // false: every triangle is culled or covers no pixel
     const VertexList* triangleOutput = nullptr;
 
     int captures = 0;
@@ -413,12 +489,26 @@ TEST_F(CoreDriver, ViewportMappingRoundsInSinglePrecision) {
     }
 }
 
-TEST_F(CoreDriver, EmptyStageOutputsStillCountAsContent) {
+// The frame holds software pixels only when the rasterizer wrote some. This
+// once pinned the opposite: a polygon clipped away marked the frame as drawn,
+// and the empty software picture then covered the hardware's.
+TEST_F(CoreDriver, ContentOnlyWhenTheRasterizerWritesPixels) {
     const VertexList none;
     r.triangleOutput = &none;
     VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
     r.processPolygon(polygon);
     EXPECT_TRUE(r.rasterized.empty());
+    EXPECT_FALSE(r.frameHasContent) << "clipped away: no triangle";
+
+    RecordingRenderer culled;
+    culled.writesPixels = false;
+    VertexList triangle = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    culled.processPolygon(triangle);
+    EXPECT_EQ(culled.rasterized.size(), 1u);
+    EXPECT_FALSE(culled.frameHasContent) << "accepted, but no pixel written";
+
+    r.triangleOutput = nullptr;
+    r.processPolygon(triangle);
     EXPECT_TRUE(r.frameHasContent);
 }
 
@@ -460,7 +550,9 @@ TEST_F(CoreDriver, RasterizerDecliningStopsAtItsFirstFalse) {
     };
     const std::vector<Case> cases = {
         {"first_triangle_declines", 1, false, 1, false},
-        {"second_triangle_declines", 2, false, 2, false},
+        // The first triangle's pixels are in the frame buffer (and are
+        // brought onto the window before the hardware draws them again).
+        {"second_triangle_declines", 2, false, 2, true},
         {"decline_keeps_earlier_content", 1, true, 1, true},
         {"all_accepted", 0, false, 3, true},
     };

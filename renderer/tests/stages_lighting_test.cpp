@@ -66,21 +66,24 @@ TEST_F(StagesLighting, ColoursForLightAndMaterialCases) {
     const float r3 = 1.0f / std::sqrt(3.0f);
     const double h = 1.0 / std::sqrt(2.0);
     // Vertex (10, 0, -5) under the light from (-1, 0, 1): d = 1/sqrt2,
-    // R = (h, 0, h) and V = (-10, 0, 5)/sqrt125, so c < 0.
-    const double cAway = (h * -10.0 + h * 5.0) / std::sqrt(125.0);
+    // R = (h, 0, h) and V = (-10, 0, 5)/sqrt125, so c = -h * 5/sqrt125 < 0.
     const LightCase cases[] = {
         {"head_on_directional", {0, 0, 1, 0}, {0, 0, -5}, {0, 0, 1}, 32, {0.84, 1.28, 0.62, 3.0}},
         {"normal_at_light_off_axis_eye", {1, 1, 1, 0}, {0, 0, -5}, {r3, r3, r3}, 32,
          demoColour(1.0, std::pow(1.0 / std::sqrt(3.0), 32))},
         {"facing_away_gets_ambient_only", {0, 0, 1, 0}, {0, 0, -5}, {0, 0, -1}, 32, {0.04, 0.08, 0.02, 1}},
         {"reflection_about_normal", {-1, 0, 1, 0}, {0, 0, -5}, {0, 0, 1}, 2, demoColour(h, h * h)},
-        {"even_shininess_negative_c_still_highlights", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 2,
-         demoColour(h, cAway * cAway)},
+        // A cosine that is not positive gives no highlight whatever the
+        // shininess. These cases once pinned pow(c, shininess) as it comes:
+        // an even power of a negative c (here c^2 = 0.1) lit the side facing
+        // away, and shininess 0 lit every vertex in full.
+        {"even_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 2, demoColour(h, 0)},
+        // The eye straight along -R: c = -1, and (-1)^32 would be a full highlight.
+        {"demo_shininess_c_minus_one_no_highlight", {-1, 0, 1, 0}, {5, 0, 5}, {0, 0, 1}, 32, demoColour(h, 0)},
         {"odd_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 3, demoColour(h, 0)},
-        {"fractional_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 2.5f,
-         demoColour(h, 0)},
-        {"shininess_zero_full_highlight_even_facing_away", {0, 0, 1, 0}, {0, 0, -5}, {0, 0, -1}, 0,
-         demoColour(0, 1)},
+        {"fractional_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 2.5f, demoColour(h, 0)},
+        {"shininess_zero_facing_away_no_highlight", {0, 0, 1, 0}, {0, 0, -5}, {0, 0, -1}, 0, demoColour(0, 0)},
+        {"shininess_zero_positive_c_full_highlight", {-1, 0, 1, 0}, {0, 0, -5}, {0, 0, 1}, 0, demoColour(h, 1)},
         {"vertex_at_eye_zero_view_vector", {0, 0, 1, 0}, {0, 0, 0}, {0, 0, 1}, 32, demoColour(1, 0)},
         // Positional light: L = light - P over four components, with no
         // division by the light's w: (0, 0, 5, 1)/sqrt26, so d = 5/sqrt26 and

@@ -25,10 +25,10 @@ bool same(float a, float b) { return bits(a) == bits(b) || (std::isnan(a) && std
 void prepare(Sorvex& s, int width, int height, int textureWidth, int textureHeight, int wrapS, int wrapT,
              std::mt19937& rng) {
     s.rasterizationStageOn = true;
-    s.frameBuffer.width = width;
-    s.frameBuffer.height = height;
+    s.frameBuffer.resize(width, height);
     s.frameBuffer.color.assign(size_t(width) * height * 4, 0.0f);
     s.frameBuffer.depth.assign(size_t(width) * height, 1.0f);
+    s.frameBuffer.clearWritten();
     TextureCopy& tex = s.texture;
     tex.width = textureWidth;
     tex.height = textureHeight;
@@ -112,6 +112,8 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
         for (size_t i = 0; i < a.depth.size(); ++i) {
             ASSERT_TRUE(same(a.depth[i], b.depth[i])) << "scene " << scene << " depth " << i;
         }
+        ASSERT_EQ(a.written, b.written) << "scene " << scene;
+        ASSERT_EQ(a.hasPending(), b.hasPending()) << "scene " << scene;
         ++compared;
     }
     perspectiveTexturing = false;

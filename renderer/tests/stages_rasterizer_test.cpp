@@ -44,10 +44,10 @@ protected:
 
     void useFrameBuffer(int width, int height) {
         FrameBuffer& fb = sorvex.frameBuffer;
-        fb.width = width;
-        fb.height = height;
+        fb.resize(width, height);
         fb.color.assign(size_t(width) * height * 4, kUnwritten);
         fb.depth.assign(size_t(width) * height, 1.0f);
+        fb.clearWritten();
     }
 
     // A W x H texture whose texel (c, r) is (c, r, 100 + c, 200 + r).
@@ -99,11 +99,32 @@ protected:
     }
     float depth(int x, int y) const { return sorvex.frameBuffer.depth[size_t(y) * sorvex.frameBuffer.width + x]; }
 
+    // The pixels whose colour was written. Every case also holds the frame
+    // buffer's written record to them: exactly these pixels are flagged, and
+    // the pending bounds hold them all (and are empty only when none is).
     PixelSet written() const {
         PixelSet set;
         for (int y = 0; y < sorvex.frameBuffer.height; ++y) {
             for (int x = 0; x < sorvex.frameBuffer.width; ++x) {
                 if (color(x, y)[0] != kUnwritten) set.insert({x, y});
+            }
+        }
+        EXPECT_EQ(flagged(ColorWritten), set) << "the written record disagrees with the colours";
+        const FrameBuffer& fb = sorvex.frameBuffer;
+        EXPECT_EQ(fb.hasPending(), !flagged(ColorWritten | DepthWritten).empty());
+        for (const Pixel& p : flagged(ColorWritten | DepthWritten)) {
+            EXPECT_TRUE(p.first >= fb.pendingX0 && p.first <= fb.pendingX1 && p.second >= fb.pendingY0 &&
+                        p.second <= fb.pendingY1)
+                << p.first << "," << p.second << " outside the pending bounds";
+        }
+        return set;
+    }
+    PixelSet flagged(unsigned char flag) const {
+        PixelSet set;
+        const FrameBuffer& fb = sorvex.frameBuffer;
+        for (int y = 0; y < fb.height; ++y) {
+            for (int x = 0; x < fb.width; ++x) {
+                if (fb.written[size_t(y) * fb.width + x] & flag) set.insert({x, y});
             }
         }
         return set;
@@ -199,21 +220,47 @@ TEST_P(StagesRasterizer, ClockwiseFillMatchesCounterClockwiseColours) {
     EXPECT_EQ(sorvex.frameBuffer.color, ccw);
 }
 
-TEST_P(StagesRasterizer, HalfValuesMoveUpByPointTwo) {
+TEST_P(StagesRasterizer, HalfValuesMoveUpByPointTwoInXAndYOnly) {
     // Left edge at x = 10.5 moves to 10.7, so column 10 is 1.4 (not 1.0)
     // outside that edge's unnormalised value and is no longer taken.
     draw({10.5f, 0}, {14, 0}, {10.5f, 2});
     for (const Pixel& p : written()) EXPECT_GE(p.first, 11) << p.first << "," << p.second;
     EXPECT_FALSE(written().empty());
 
-    // Window depth exactly 0.5 becomes 0.7; -0.5 has fraction -0.5 and stays.
+    // Depth is left as computed. This once pinned 0.5 becoming 0.7, which
+    // put a surface at exactly 0.5 behind one at 0.55.
     sorvex.depthTestEnabled = 1;
-    const float depths[][2] = {{0.5f, 0.7f}, {-0.5f, -0.5f}, {0.25f, 0.25f}};
-    for (const auto& d : depths) {
+    for (float z : {0.5f, -0.5f, 0.25f}) {
         useFrameBuffer(16, 16);
-        draw({0, 0, d[0]}, {4, 0, d[0]}, {0, 4, d[0]});
-        EXPECT_FLOAT_EQ(depth(1, 1), d[1]) << "z " << d[0];
+        draw({0, 0, z}, {4, 0, z}, {0, 4, z});
+        EXPECT_EQ(depth(1, 1), z) << "z " << z;
     }
+    useFrameBuffer(16, 16);
+    Corner a{0, 0, 0.55f}, b{6, 0, 0.55f}, c{0, 6, 0.55f};
+    draw(a, b, c);
+    a.z = b.z = c.z = 0.5f;
+    a.r = b.r = c.r = 2;
+    draw(a, b, c);
+    EXPECT_EQ(color(1, 1)[0], 2) << "the surface at 0.5 is in front of the one at 0.55";
+}
+
+TEST_P(StagesRasterizer, WrittenRecordFlagsDepthOnlyWithTheDepthTest) {
+    draw({0, 0, 0.5f}, {4, 0, 0.5f}, {0, 4, 0.5f});
+    EXPECT_EQ(flagged(DepthWritten), PixelSet{}) << "no depth test: the depth array is not written";
+    sorvex.depthTestEnabled = 1;
+    draw({2, 0, 0.25f}, {8, 0, 0.25f}, {2, 6, 0.25f});
+    const PixelSet second = where(16, 16, [](int x, int y) { return x >= 2 && (x - 2) + y <= 6; });
+    EXPECT_EQ(flagged(DepthWritten), second);
+    EXPECT_EQ(written().size(), (kFifteen.size() + second.size() - 6));  // six pixels lie in both
+    // Pixels that fail the depth test are neither written nor flagged.
+    useFrameBuffer(16, 16);
+    draw({0, 0, 0.25f}, {4, 0, 0.25f}, {0, 4, 0.25f});
+    sorvex.frameBuffer.clearWritten();
+    sorvex.frameBuffer.color.assign(sorvex.frameBuffer.color.size(), kUnwritten);
+    draw({0, 0, 0.75f}, {8, 0, 0.75f}, {0, 8, 0.75f});
+    const PixelSet behindNot = where(16, 16, [](int x, int y) { return x + y <= 8 && x + y > 4; });
+    EXPECT_EQ(written(), behindNot);
+    EXPECT_EQ(flagged(DepthWritten), behindNot);
 }
 
 struct DepthCase {
@@ -448,10 +495,7 @@ INSTANTIATE_TEST_SUITE_P(BothLoops, StagesRasterizer, ::testing::Values(RasterLo
 TEST(StagesRasterizerEntry, SorvexUsesTheFastLoopAndCounts) {
     Sorvex sorvex;
     sorvex.rasterizationStageOn = true;
-    sorvex.frameBuffer.width = 8;
-    sorvex.frameBuffer.height = 8;
-    sorvex.frameBuffer.color.assign(8 * 8 * 4, 0);
-    sorvex.frameBuffer.depth.assign(8 * 8, 1);
+    sorvex.frameBuffer.resize(8, 8);
     numRasterized = 0;
     Vertex window[3], clip[3];
     window[1].position[0] = 4;

@@ -1,0 +1,91 @@
+// The frame buffer's record of the pixels the software wrote since they were
+// last brought onto the window, and the rectangles that cover exactly them.
+// Plain arithmetic on plain data; FrameBuffer.cpp draws the rectangles.
+//
+// The rectangles are built for few draw calls in the common frames: a frame
+// drawn wholly in software writes the whole viewport (its background), whose
+// rows all have the same single run, and that is one rectangle. A shape drawn
+// over the hardware's picture gives about one rectangle per row.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "GLRenderer.h"
+
+void FrameBuffer::addPending(int x0, int y0, int x1, int y1) {
+    if (!hasPending()) {
+        pendingX0 = x0, pendingY0 = y0, pendingX1 = x1, pendingY1 = y1;
+        return;
+    }
+    pendingX0 = std::min(pendingX0, x0);
+    pendingY0 = std::min(pendingY0, y0);
+    pendingX1 = std::max(pendingX1, x1);
+    pendingY1 = std::max(pendingY1, y1);
+}
+
+void FrameBuffer::clearWritten() {
+    if (hasPending()) {
+        const std::size_t span = static_cast<std::size_t>(pendingX1 - pendingX0 + 1);
+        for (int y = pendingY0; y <= pendingY1; ++y)
+            std::memset(&written[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(pendingX0)],
+                        0, span);
+    }
+    pendingX0 = pendingY0 = 0;
+    pendingX1 = pendingY1 = -1;
+}
+
+namespace {
+
+// The first x in [x, end] whose flags have (set) or lack (!set) `flag`, or
+// end + 1; eight pixels at a time where it can.
+int findFlag(const unsigned char* row, int x, int end, unsigned char flag, bool set) {
+    const std::uint64_t flags8 = flag * 0x0101010101010101ull;
+    const std::uint64_t want = set ? 0 : flags8;  // a word of eight pixels to skip
+    for (; x + 8 <= end + 1; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if ((word & flags8) != want) break;
+    }
+    while (x <= end && ((row[x] & flag) != 0) != set) ++x;
+    return x;
+}
+
+}  // namespace
+
+void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRect>& rects) {
+    rects.clear();
+    if (!fb.hasPending()) return;
+    const int x0 = fb.pendingX0, x1 = fb.pendingX1;
+    const std::size_t span = static_cast<std::size_t>(x1 - x0 + 1);
+    // The previous row's runs, each growing upwards while the rows repeat it.
+    std::vector<PixelRect> open, runs;
+    const unsigned char* previous = nullptr;
+    for (int y = fb.pendingY0; y <= fb.pendingY1; ++y) {
+        const unsigned char* row = &fb.written[static_cast<std::size_t>(y) * static_cast<std::size_t>(fb.width)];
+        // A row the same as the one below has the same runs.
+        if (previous && std::memcmp(previous + x0, row + x0, span) == 0) {
+            for (PixelRect& r : open) ++r.height;
+            previous = row;
+            continue;
+        }
+        previous = row;
+        runs.clear();
+        for (int x = findFlag(row, x0, x1, flag, true); x <= x1; x = findFlag(row, x, x1, flag, true)) {
+            const int start = x;
+            x = findFlag(row, x, x1, flag, false);
+            runs.push_back({start, y, x - start, 1});
+        }
+        const bool repeats = runs.size() == open.size() && std::equal(runs.begin(), runs.end(), open.begin(),
+                                                                      [](const PixelRect& a, const PixelRect& b) {
+                                                                          return a.x == b.x && a.width == b.width;
+                                                                      });
+        if (repeats) {
+            for (PixelRect& r : open) ++r.height;
+        } else {
+            rects.insert(rects.end(), open.begin(), open.end());
+            open.swap(runs);
+        }
+    }
+    rects.insert(rects.end(), open.begin(), open.end());
+}

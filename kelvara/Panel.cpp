@@ -3,8 +3,10 @@
 // context, its font texture and its callbacks belong to that window, so the
 // viewer keeps its own.
 //
-// The callbacks queue their events and post a redisplay; the frames, and which
-// ImGui step sees which event, are FrameScheduler's. There is no idle loop.
+// In order: the state, the layout of the rows, the frames (the callbacks queue
+// their events and post a redisplay; when a frame is drawn, and which ImGui
+// step sees which event, is FrameScheduler's), the input callbacks, and the
+// three calls the viewer makes. There is no idle loop.
 #include "Panel.h"
 
 #include <GL/freeglut.h>
@@ -21,17 +23,17 @@
 #include "SpinnerValue.h"
 #include "Viewer.h"
 
-int mainWindow = 0;
 int panel = 0;
-
 float liveTranslateX = 0.0f;
+
+namespace {
+
+int mainWindow = 0;  // stored by createPanel
 float liveTranslateY = 0.0f;
 float liveRotation = 0.0f;
 float liveScaleX = 0.0f;
 float liveScaleY = 0.0f;
 float liveSkew = 0.0f;
-
-namespace {
 
 struct Spinner {
     const char* label;
@@ -56,11 +58,6 @@ constexpr int panelWidth = 316;
 constexpr int panelHeight = 154;
 constexpr float labelWidth = 96.0f;
 constexpr float fieldWidth = 180.0f;  // the text field with its "-" and "+"
-
-FrameScheduler panelFrames;
-// The live variables changed from outside: drop any edit in progress so
-// every field shows its variable again.
-bool liveChanged = false;
 
 // One spinner row; true when the user changed the value.
 bool editSpinner(const Spinner& spinner) {
@@ -96,6 +93,13 @@ void buildPanel() {
     }
     ImGui::End();
 }
+
+// The frames: FrameScheduler decides when the panel draws and which ImGui
+// step sees which event; the callbacks below only queue and post.
+FrameScheduler panelFrames;
+// The live variables changed from outside: drop any edit in progress so
+// every field shows its variable again.
+bool liveChanged = false;
 
 // Hands one queued event to ImGui, as its GLUT backend would have at the
 // event itself.
@@ -134,8 +138,9 @@ void feedImGui(const InputEvent& e) {
     }
 }
 
-// Every queued event reaches ImGui, step by step; only the last step is drawn.
-void panelDisplay() {
+// Every queued event reaches ImGui, step by step; the last step stays open to
+// be drawn.
+void runSteps() {
     const std::vector<std::vector<InputEvent>> steps = takeFrameSteps(panelFrames);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         for (const InputEvent& e : steps[i]) feedImGui(e);
@@ -148,6 +153,9 @@ void panelDisplay() {
         buildPanel();
         if (i + 1 < steps.size()) ImGui::EndFrame();
     }
+}
+
+void drawPanel() {
     glutSetWindow(panel);  // applyPanel leaves the viewer current
     ImGui::Render();
     const ImGuiIO& io = ImGui::GetIO();
@@ -156,6 +164,11 @@ void panelDisplay() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glutSwapBuffers();
+}
+
+void panelDisplay() {
+    runSteps();
+    drawPanel();
     if (frameDrawn(panelFrames)) glutPostRedisplay();
 }
 
@@ -164,67 +177,75 @@ void requestFrames() {
     glutPostWindowRedisplay(panel);
 }
 
-// The callbacks only queue: no frame runs inside them.
-void queue(const InputEvent& e) {
-    queueInput(panelFrames, e);
-    glutPostWindowRedisplay(panel);
-}
-
 void panelReshape(int w, int h) {
     ImGui_ImplGLUT_ReshapeFunc(w, h);
     requestFrames();
 }
 
-void panelMouse(int button, int state, int x, int y) {
+// The panel's input: each GLUT callback's arguments as the events it queues.
+
+std::vector<InputEvent> mouseEvents(int button, int state, int x, int y) {
     // GLUT's buttons as ImGui numbers them; others only move the pointer.
     const int imguiButton = button == GLUT_LEFT_BUTTON     ? 0
                             : button == GLUT_RIGHT_BUTTON  ? 1
                             : button == GLUT_MIDDLE_BUTTON ? 2
                                                            : -1;
+    if (imguiButton < 0) return {pointerMoved(x, y)};
     // The modifiers go with the click: Ctrl+click on a step button takes the
     // fast step.
-    if (imguiButton < 0) {
-        queue(pointerMoved(x, y));
-    } else {
-        queue(buttonChanged(imguiButton, state == GLUT_DOWN, x, y, glutGetModifiers()));
-    }
+    return {buttonChanged(imguiButton, state == GLUT_DOWN, x, y, glutGetModifiers())};
 }
 
-void panelMotion(int x, int y) { queue(pointerMoved(x, y)); }
+std::vector<InputEvent> motionEvents(int x, int y) { return {pointerMoved(x, y)}; }
 
-void panelWheel(int, int direction, int x, int y) {
-    if (direction != 0) queue(wheelTurned(direction, x, y));
+std::vector<InputEvent> wheelEvents(int, int direction, int x, int y) {
+    if (direction == 0) return {};
+    return {wheelTurned(direction, x, y)};
 }
 
-void panelEntry(int state) {
-    if (state == GLUT_LEFT) queue(pointerLeft());
+std::vector<InputEvent> entryEvents(int state) {
+    if (state != GLUT_LEFT) return {};
+    return {pointerLeft()};
 }
 
-void panelKey(unsigned char key, int, int) {
+// A printable key also types its character.
+template <bool down>
+std::vector<InputEvent> keyEvents(unsigned char key, int, int) {
     const int modifiers = glutGetModifiers();
-    queue(keyChanged(key, true, modifiers));
-    if (key >= 32) queue(textTyped(key, modifiers));
+    if (down && key >= 32) return {keyChanged(key, true, modifiers), textTyped(key, modifiers)};
+    return {keyChanged(key, down, modifiers)};
 }
 
-void panelKeyUp(unsigned char key, int, int) { queue(keyChanged(key, false, glutGetModifiers())); }
+// GLUT's special keys follow its characters in ImGui's key table.
+template <bool down>
+std::vector<InputEvent> specialEvents(int key, int, int) {
+    return {keyChanged(256 + key, down, glutGetModifiers())};
+}
 
-void panelSpecial(int key, int, int) { queue(keyChanged(256 + key, true, glutGetModifiers())); }
-
-void panelSpecialUp(int key, int, int) { queue(keyChanged(256 + key, false, glutGetModifiers())); }
+// Every input callback of the panel: the events queue and the panel is
+// posted for redisplay; no frame runs inside a callback. GLUT takes plain
+// function pointers, so each callback is this template made for one
+// conversion, its arguments those of the GLUT callback it is installed as.
+template <auto toEvents, typename... Args>
+void forward(Args... args) {
+    const std::vector<InputEvent> events = toEvents(args...);
+    for (const InputEvent& e : events) queueInput(panelFrames, e);
+    if (!events.empty()) glutPostWindowRedisplay(panel);
+}
 
 // Installs on the current window, which must be the panel's.
 void installPanelCallbacks() {
     glutDisplayFunc(panelDisplay);
     glutReshapeFunc(panelReshape);
-    glutMouseFunc(panelMouse);
-    glutMotionFunc(panelMotion);
-    glutPassiveMotionFunc(panelMotion);
-    glutMouseWheelFunc(panelWheel);
-    glutEntryFunc(panelEntry);
-    glutKeyboardFunc(panelKey);
-    glutKeyboardUpFunc(panelKeyUp);
-    glutSpecialFunc(panelSpecial);
-    glutSpecialUpFunc(panelSpecialUp);
+    glutMouseFunc(forward<mouseEvents>);
+    glutMotionFunc(forward<motionEvents>);
+    glutPassiveMotionFunc(forward<motionEvents>);
+    glutMouseWheelFunc(forward<wheelEvents>);
+    glutEntryFunc(forward<entryEvents>);
+    glutKeyboardFunc(forward<keyEvents<true>>);
+    glutKeyboardUpFunc(forward<keyEvents<false>>);
+    glutSpecialFunc(forward<specialEvents<true>>);
+    glutSpecialUpFunc(forward<specialEvents<false>>);
 }
 
 }  // namespace

@@ -3,15 +3,10 @@
 // shows a live variable; an edit writes it and calls applyPanel.
 #pragma once
 
-extern int mainWindow;  // GLUT id of the viewer window
-extern int panel;       // GLUT id of the panel window
-
+// Read by the panel benchmark, which counts the panel's frames and checks the
+// typed value; the other live variables and the viewer's id stay in Panel.cpp.
+extern int panel;  // GLUT id of the panel window
 extern float liveTranslateX;
-extern float liveTranslateY;
-extern float liveRotation;
-extern float liveScaleX;
-extern float liveScaleY;
-extern float liveSkew;
 
 // Builds the panel window; the viewer window, current at the call, is current
 // again afterwards.

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots (docs/*.png) from the built programs, each run
-# under a private Xvfb. Usage: tools/screenshots.sh [build-dir]
+# Makes the README's pictures from the programs, all under one private Xvfb:
+# the screenshots docs/*.png, and the gallery figures docs/gallery/*.png, each
+# three of corvane's gallery pictures side by side. Builds what it needs first.
+# The PNGs carry no time stamps, so an unchanged picture gives the same file.
+# Usage: tools/screenshots.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-mkdir -p "$root/docs"
+cmake --build "$build" --target corvane kelvara zentrill corvane_gallery
+mkdir -p "$root/docs/gallery"
 
 cat >"$build/screenshots-inner.sh" <<'INNER'
 set -euo pipefail
@@ -17,7 +21,10 @@ find_window() {  # waits for a visible window with exactly this title
   echo "$id"
 }
 keys() { local id=$1; shift; for k in "$@"; do xdotool mousemove --window "$id" 2 2 key "$k"; sleep 0.3; done; }
-shot() { sleep "$2"; xwd -silent -id "$1" | convert xwd:- "$3"; }
+png() {  # convert without time stamps: png <inputs and options> <output>
+  convert "${@:1:$#-1}" -define png:exclude-chunks=date,time "${@: -1}"
+}
+shot() { sleep "$2"; xwd -silent -id "$1" | png xwd:- "$3"; }
 
 # corvane: the lit sphere, drawn by the full software pipeline.
 (cd "$BUILD/corvane" && exec ./corvane >/dev/null) & app=$!
@@ -25,20 +32,41 @@ id=$(find_window Sorvex); xdotool windowmove "$id" 0 0
 keys "$id" F4 l space 1 2 3 4
 shot "$id" 2 "$DOCS/corvane.png"; kill $app
 
-# kelvara: three sample images, one of them turned and skewed, beside its panel.
+# kelvara: the samples as pictures 1, 2 and 3 (the order of the arguments);
+# picture 2, the checker, selected, moved, turned by 30 degrees and skewed by
+# 0.5 through the panel.
 s="$BUILD/kelvara/samples"
 "$BUILD/kelvara/kelvara" "$s/sunset.ppm" "$s/checker.ppm" "$s/rings.ppm" >/dev/null & app=$!
 viewer=$(find_window Kelvara); xdotool windowmove "$viewer" 0 0
 panel=$(find_window "Transform parameters"); xdotool windowmove "$panel" 530 0
+keys "$viewer" 2
+field() {  # row of the panel (0 Translate X ... 5 Skew), value typed into it
+  xdotool mousemove --window "$panel" 150 $((17 + 23 * $1)) click 1 sleep 0.1 key ctrl+a type -- "$2"
+  xdotool key Return; sleep 0.2
+}
+field 0 230; field 1 130; field 2 30; field 5 0.5
+xdotool mousemove --window "$viewer" 500 10  # no panel control left lit
 sleep 1
 xwd -silent -id "$viewer" > "$TMP/viewer.xwd"; xwd -silent -id "$panel" > "$TMP/panel.xwd"
-convert "xwd:$TMP/viewer.xwd" "xwd:$TMP/panel.xwd" -background '#202020' -gravity north +append "$DOCS/kelvara.png"
+png "xwd:$TMP/viewer.xwd" "xwd:$TMP/panel.xwd" -background '#202020' -gravity north +append "$DOCS/kelvara.png"
 kill $app
 
 # zentrill: the start picture, the Julia set for c = 0.109 + 0.603i.
 "$BUILD/zentrill/zentrill" & app=$!
 id=$(find_window Quillon); xdotool windowmove "$id" 0 0
 shot "$id" 3 "$DOCS/zentrill.png"; kill $app
+
+# The gallery figures: hardware, software and difference of the lit sphere
+# and of scene 2 lit, turned and depth-tested (a frame that mixes the paths);
+# the textured quad by the hardware, then in software with affine and with
+# perspective-correct texture coordinates.
+g="$TMP/gallery"
+"$BUILD/corvane/corvane_gallery" "$g" >/dev/null
+three() { png "$g/$1_hw.png" "$g/$1_sw.png" "$g/$1_diff.png" +append "$DOCS/gallery/$2"; }
+three corvane_scene4_lctr_lit sphere-lit-hw-sw-diff.png
+three corvane_scene2_ctr_lit_depth_turned mixed-lit-quad-polygon-depth-hw-sw-diff.png
+png "$g/corvane_scene1_ctr_textured_affine_hw.png" "$g/corvane_scene1_ctr_textured_affine_sw.png" \
+  "$g/corvane_scene1_ctr_textured_perspective_sw.png" +append "$DOCS/gallery/quad-textured-hw-affine-correct.png"
 INNER
 tmp=$(mktemp -d)
 BUILD="$build" DOCS="$root/docs" TMP="$tmp" "$root/tools/with-xvfb.sh" bash "$build/screenshots-inner.sh"

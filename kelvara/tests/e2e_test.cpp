@@ -6,11 +6,13 @@
 // corner, so world point (x, y) is window pixel (x, 511 - y).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -69,6 +71,14 @@ std::string mismatches(const Picture& picture, const std::vector<Probe>& probes)
     return report;
 }
 
+// The running test's name as one file name: a case of a table is named
+// "Test/Case".
+std::string testName() {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 class KelvaraE2E : public testing::Test {
 protected:
     std::filesystem::path dir;
@@ -77,9 +87,7 @@ protected:
     std::string panel;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("kelvara_e2e_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() / ("kelvara_e2e_" + std::to_string(::getpid()) + "_" + testName());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -124,7 +132,7 @@ protected:
             app->captureUntil(viewer, [&](const Picture& p) { return mismatches(p, probes).empty(); }, 10);
         const std::string report = mismatches(got, probes);
         if (!report.empty()) {
-            const std::string name = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + step;
+            const std::string name = testName() + "_" + step;
             e2e::savePng(got, e2e::artifactDir() + "/" + name + "_got.png");
             ADD_FAILURE() << step << ":\n" << report << "picture: " << e2e::artifactDir() << "/" << name << "_got.png";
         }
@@ -134,7 +142,7 @@ protected:
     // field, select all, type, Return.
     void typeInto(Row row, const std::string& text) {
         app->xdotool("mousemove --window " + panel + " " + std::to_string(fieldX) + " " + std::to_string(rowY(row)) +
-                     " click 1 sleep 0.1 key ctrl+a type " + text);
+                     " click 1 sleep 0.1 key ctrl+a type -- " + text);  // "--": "-5" is text, not an option
         app->xdotool("key Return");
     }
     void clickQuickly(int x, Row row, int times) {
@@ -159,11 +167,32 @@ bool anyInRow(const Picture& p, int y, int x0, int x1, Rgb c) {
     return false;
 }
 
+// Sets a property of the root window, which a watcher of the root sees as an
+// event.
+void markRoot(const std::string& property) {
+    e2e::run("xprop -root -f " + property + " 8s -set " + property + " 1 2>&1");
+}
+
+// xev on the root window reports every window made on the screen, however
+// briefly it lives. Two marks bracket kelvara's run; the X server delivers
+// events in order, so any window kelvara made is reported before the second.
 TEST(KelvaraE2EStart, NoArgumentsPrintsUsageAndOpensNoWindow) {
+    e2e::App watcher("/usr/bin/env", {"xev", "-root", "-event", "substructure", "-event", "property"});
+    bool watching = false;
+    for (int i = 0; i < 50 && !watching; ++i) {
+        markRoot("_KELVARA_TEST_BEFORE");
+        watching = watcher.waitOut("(_KELVARA_TEST_BEFORE)", 1, 0.1);
+    }
+    ASSERT_TRUE(watching) << "xev did not start: " << watcher.err();
+
     e2e::App app(e2e::builtPath("kelvara/kelvara"));
     EXPECT_EQ(app.wait(), 0);
     EXPECT_EQ(app.out(), "usage: kelvara <image1> <image2> <image3> ...\n");
-    EXPECT_EQ(e2e::run("xdotool search --name Kelvara 2>/dev/null"), "");
+    EXPECT_EQ(app.err(), "");
+
+    markRoot("_KELVARA_TEST_AFTER");
+    ASSERT_TRUE(watcher.waitOut("(_KELVARA_TEST_AFTER)")) << watcher.out();
+    EXPECT_EQ(watcher.out().find("CreateNotify"), std::string::npos) << "kelvara made a window:\n" << watcher.out();
 }
 
 TEST_F(KelvaraE2E, ThreeImagesStartStaggeredWithOutlineOnFirst) {
@@ -267,23 +296,6 @@ TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {
     probes.push_back({25, 511 - 21, black});
     probes.push_back({22, 511 - 23, black});
     expectViewer(probes, "odd");
-}
-
-TEST_F(KelvaraE2E, TypedTranslationIsClampedAndMovesTheImage) {
-    start({solid("green.ppm", green)});
-    expectViewer({at(10, 10, green)}, "start");
-    typeInto(TranslateX, "5000");
-    expectViewer({at(10, 10, black)}, "moved_away");
-    const Picture typed5000 = stablePanel();
-    // Four pans of 500 pixels bring world x = 2000 to the window's left edge.
-    for (int i = 0; i < 4; ++i) app->drag(viewer, 505, 300, 5, 300, "shift");
-    expectViewer({{10, 501, green}, {60, 501, green}, {66, 501, black}}, "found_at_2000");
-    // The field shows the same as when 2000 is typed.
-    typeInto(TranslateX, "2000");
-    const Picture typed2000 = stablePanel();
-    const auto same = e2e::comparePictures(typed5000, typed2000, 0, "kelvara_panel_5000_vs_2000");
-    EXPECT_TRUE(same.ok) << same.message;
-    expectViewer({{10, 501, green}, {66, 501, black}}, "still_at_2000");
 }
 
 // The panel shows the selected image: after "2" it shows the second image's
@@ -390,13 +402,124 @@ TEST_F(KelvaraE2E, FiftyFastKeysAllReachTheFieldAndOneClickStepsOnce) {
     expectViewer({at(50, 10, black), at(51, 10, green), at(114, 10, green), at(115, 10, black)}, "stepped_to_51");
 }
 
-// Scale cannot reach zero or below: twenty steps down from 1 stop at 0.1.
-TEST_F(KelvaraE2E, ScaleStopsAtItsLowerLimit) {
-    start({solid("green.ppm", green)});
-    expectViewer({at(60, 10, green)}, "start");
-    clickQuickly(minusX, ScaleX, 20);
-    expectViewer({at(3, 10, green), at(8, 10, black), at(3, 60, green)}, "thin");
+// Each field driven to each of its limits. A value typed beyond the limit
+// leaves the limit, in the image and in the field (the panel then looks as
+// when the limit itself is typed); steps past the limit leave it there, which
+// the steps back show: they land the image where the limit minus those steps
+// puts it, not where a value beyond the limit would.
+struct LimitCase {
+    const char* name;
+    Row row;
+    int width, height;   // of the one green image
+    const char* beyond;  // typed
+    const char* limit;   // typed, for the field's look
+    int pastX;           // the step button towards the limit, clicked three times
+    int backX;           // the other, clicked backClicks times
+    int backClicks;
+    int left, bottom;                // the view's corner, reached in 500-pixel drags
+    std::vector<Probe> atLimit;      // world points, as at()
+    std::vector<Probe> steppedBack;  // after the steps past and back
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+const Rgb G = green;
+const Rgb K = black;
+
+// One case a row.
+// clang-format off
+const LimitCase limitCases[] = {
+    // x from 2000 to 2100, then 1999 to 2099.
+    {"TranslateXHigh", TranslateX, 100, 20, "5000", "2000", plusX, minusX, 1, 2000, 0,
+     {{2000, 10, G}, {2099, 10, G}, {2100, 10, K}},
+     {{2000, 10, G}, {2098, 10, G}, {2099, 10, K}}},
+    {"TranslateXLow", TranslateX, 100, 20, "-5000", "-2000", minusX, plusX, 1, -2000, 0,
+     {{-2000, 10, G}, {-1901, 10, G}, {-1900, 10, K}},
+     {{-2000, 10, K}, {-1999, 10, G}, {-1900, 10, G}, {-1899, 10, K}}},
+    {"TranslateYHigh", TranslateY, 100, 20, "5000", "2000", plusX, minusX, 1, 0, 2000,
+     {{50, 2000, G}, {50, 2019, G}, {50, 2020, K}},
+     {{50, 2000, G}, {50, 2018, G}, {50, 2019, K}}},
+    {"TranslateYLow", TranslateY, 100, 20, "-5000", "-2000", minusX, plusX, 1, 0, -2000,
+     {{50, -2000, G}, {50, -1981, G}, {50, -1980, K}},
+     {{50, -2000, K}, {50, -1999, G}, {50, -1980, G}, {50, -1979, K}}},
+    // 360 looks like 0 (1000 unclamped would be 280, turned 80 degrees
+    // clockwise); fifteen steps back are 345, 15 degrees clockwise about the
+    // origin: the top edge crosses x = 50.5 at y = 7.2 (at 348 it would at 9.7).
+    {"RotationHigh", Rotation, 100, 20, "1000", "360", plusX, minusX, 15, 0, 0,
+     {{98, 5, G}, {100, 5, K}, {90, 15, G}, {50, 18, G}, {50, 20, K}},
+     {{50, 5, G}, {50, 8, K}, {90, 15, K}}},
+    // -345 is 15 degrees counter-clockwise: the bottom edge crosses x = 50.5
+    // at y = 13.5 (at -348 it would at 10.7), the top edge at y = 34.2.
+    {"RotationLow", Rotation, 100, 20, "-1000", "-360", minusX, plusX, 15, 0, 0,
+     {{98, 5, G}, {100, 5, K}, {90, 15, G}, {50, 18, G}, {50, 20, K}},
+     {{50, 12, K}, {50, 15, G}, {50, 33, G}, {50, 35, K}, {90, 15, K}}},
+    // 40 pixels wide: 400 at scale 10, 396 at 9.9.
+    {"ScaleXHigh", ScaleX, 40, 20, "100", "10", plusX, minusX, 1, 0, 0,
+     {{399, 10, G}, {400, 10, K}},
+     {{395, 10, G}, {396, 10, K}}},
+    // 4 at scale 0.1 (a negative scale would mirror it out of view), 8 at 0.2.
+    {"ScaleXLow", ScaleX, 40, 20, "-5", "0.1", minusX, plusX, 1, 0, 0,
+     {{1, 10, G}, {3, 10, G}, {4, 10, K}},
+     {{7, 10, G}, {8, 10, K}}},
+    {"ScaleYHigh", ScaleY, 20, 40, "100", "10", plusX, minusX, 1, 0, 0,
+     {{10, 399, G}, {10, 400, K}},
+     {{10, 395, G}, {10, 396, K}}},
+    {"ScaleYLow", ScaleY, 20, 40, "-5", "0.1", minusX, plusX, 1, 0, 0,
+     {{10, 1, G}, {10, 3, G}, {10, 4, K}},
+     {{10, 7, G}, {10, 8, K}}},
+    // Row y = 14.5 of the sheared image spans 72.5 to 172.5 at skew 5, 71.05
+    // to 171.05 at 4.9.
+    {"SkewHigh", Skew, 100, 20, "50", "5", plusX, minusX, 1, 0, 0,
+     {{71, 14, K}, {73, 14, G}, {171, 14, G}, {173, 14, K}},
+     {{70, 14, K}, {71, 14, G}, {170, 14, G}, {171, 14, K}}},
+    // And to 27.5 at skew -5, to 28.95 at -4.9.
+    {"SkewLow", Skew, 100, 20, "-50", "-5", minusX, plusX, 1, 0, 0,
+     {{1, 14, G}, {26, 14, G}, {28, 14, K}},
+     {{28, 14, G}, {29, 14, K}}},
+};
+// clang-format on
+
+class KelvaraLimits : public KelvaraE2E, public testing::WithParamInterface<LimitCase> {
+protected:
+    // Pans in drags of 500 pixels until the view's lower-left corner is at
+    // (left, bottom); the scene follows the pointer.
+    void panTo(int left, int bottom) {
+        for (int x = 0; x != left; x += left > 0 ? 500 : -500)
+            app->drag(viewer, left > 0 ? 505 : 5, 300, left > 0 ? 5 : 505, 300, "shift");
+        for (int y = 0; y != bottom; y += bottom > 0 ? 500 : -500)
+            app->drag(viewer, 300, bottom > 0 ? 5 : 505, 300, bottom > 0 ? 505 : 5, "shift");
+    }
+    std::vector<Probe> inView(const std::vector<Probe>& world, int left, int bottom) {
+        std::vector<Probe> probes;
+        for (const Probe& p : world) probes.push_back(at(p.x - left, p.y - bottom, p.want));
+        return probes;
+    }
+};
+
+TEST_P(KelvaraLimits, TypedBeyondClampsAndStepsStayAtTheLimit) {
+    const LimitCase& c = GetParam();
+    start({solid("green.ppm", green, c.width, c.height)});
+    expectViewer({at(0, 0, green)}, "start");
+
+    typeInto(c.row, c.beyond);
+    leavePanel();
+    panTo(c.left, c.bottom);
+    expectViewer(inView(c.atLimit, c.left, c.bottom), "typed_beyond");
+    const Picture clamped = stablePanel();
+    typeInto(c.row, c.limit);
+    leavePanel();
+    const auto same = e2e::comparePictures(stablePanel(), clamped, 0, std::string("kelvara_limit_") + c.name);
+    EXPECT_TRUE(same.ok) << "the field after typing " << c.beyond << " differs from " << c.limit << ": "
+                         << same.message;
+
+    clickQuickly(c.pastX, c.row, 3);
+    clickQuickly(c.backX, c.row, c.backClicks);
+    leavePanel();
+    expectViewer(inView(c.steppedBack, c.left, c.bottom), "stepped_back");
 }
+
+INSTANTIATE_TEST_SUITE_P(EachField, KelvaraLimits, testing::ValuesIn(limitCases),
+                         [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 TEST_F(KelvaraE2E, DraggingTheGripChangesTheValue) {
     start({solid("green.ppm", green)});

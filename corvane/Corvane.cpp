@@ -188,7 +188,7 @@ void drawPolygon() {
 
 void drawMesh() {
     if (lighting) glEnable(GL_LIGHTING);
-    numRasterized = 0;
+    renderer->numRasterized = 0;
     const float s = meshScale(mesh->boundsMin, mesh->boundsMax);
 
     glPushMatrix();
@@ -201,7 +201,7 @@ void drawMesh() {
     glPopMatrix();
     glDisable(GL_LIGHTING);
 
-    std::printf("numRasterized = %d\n", numRasterized);
+    std::printf("numRasterized = %d\n", renderer->numRasterized);
 }
 
 void keyboard(unsigned char key, int, int) {

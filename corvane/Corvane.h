@@ -3,9 +3,8 @@
 // ordinary OpenGL options, so the two paths can be compared in one window.
 //
 // The state the GLUT callbacks share lives in the globals below. The renderer's
-// own switches (softwareRendering and the four stages) live in theSorvex, and
-// numRasterized, perspectiveTexturing and roundTexelCoords in the renderer
-// library (Sorvex.h).
+// own switches (softwareRendering, the four stages, the rasterizer's options)
+// and its numRasterized count live in theSorvex.
 #pragma once
 
 #include <string>

@@ -51,10 +51,10 @@ bool handleKey(unsigned char key) {
         case 'B': backFaceCulling = !backFaceCulling; break;
         case 'b': bilinearFiltering = !bilinearFiltering; break;
         case 'd': depthTest = !depthTest; break;
-        case 'i': perspectiveTexturing = !perspectiveTexturing; break;
+        case 'i': theSorvex.rasterOptions.perspectiveTexturing = !theSorvex.rasterOptions.perspectiveTexturing; break;
         case 'l': lighting = !lighting; break;
         case 'm': mipmapping = !mipmapping; break;
-        case 'n': roundTexelCoords = !roundTexelCoords; break;
+        case 'n': theSorvex.rasterOptions.roundTexelCoords = !theSorvex.rasterOptions.roundTexelCoords; break;
         case 'p': perspective = !perspective; break;
         case 't': texturing = !texturing; break;
         case 'w': wireframe = !wireframe; break;

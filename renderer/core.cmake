@@ -4,7 +4,7 @@ target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WrittenPixels.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TextureReadBack.cpp)
 
 suite_unit_test(core_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_unit_test.cpp LIBS renderer)
 suite_display_test(core_display_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_display_test.cpp

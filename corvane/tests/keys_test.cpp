@@ -16,7 +16,8 @@ std::string switches() {
     std::string s;
     for (bool b : {theSorvex.softwareRendering, theSorvex.lightingStageOn, theSorvex.clippingStageOn,
                    theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn, backFaceCulling, bilinearFiltering,
-                   depthTest, perspectiveTexturing, lighting, mipmapping, roundTexelCoords, perspective, texturing,
+                   depthTest, theSorvex.rasterOptions.perspectiveTexturing, lighting, mipmapping,
+                   theSorvex.rasterOptions.roundTexelCoords, perspective, texturing,
                    wireframe})
         s += b ? '1' : '0';
     return s + " spinY=" + std::to_string(spinY) + " spinZ=" + std::to_string(spinZ) +
@@ -40,10 +41,10 @@ TEST(CorvaneKeys, EachToggleKeyFlipsItsOwnSwitchOnly) {
         {'B', [] { return backFaceCulling; }, false},
         {'b', [] { return bilinearFiltering; }, false},
         {'d', [] { return depthTest; }, false},
-        {'i', [] { return perspectiveTexturing; }, false},
+        {'i', [] { return theSorvex.rasterOptions.perspectiveTexturing; }, false},
         {'l', [] { return lighting; }, false},
         {'m', [] { return mipmapping; }, false},
-        {'n', [] { return roundTexelCoords; }, false},
+        {'n', [] { return theSorvex.rasterOptions.roundTexelCoords; }, false},
         {'p', [] { return perspective; }, false},
         {'t', [] { return texturing; }, false},
         {'w', [] { return wireframe; }, false},

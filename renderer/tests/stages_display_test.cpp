@@ -196,16 +196,16 @@ TEST_P(StagesSoftwareAgainstHardware, SceneAgrees) {
     static Sorvex sorvex;
     sorvex.lightingStageOn = sorvex.clippingStageOn = sorvex.triangulationStageOn =
         sorvex.rasterizationStageOn = true;
-    perspectiveTexturing = c.view.perspective;
+    sorvex.rasterOptions.perspectiveTexturing = c.view.perspective;
 
     sorvex.softwareRendering = false;
     const std::vector<unsigned char> hardware = drawFrame(sorvex, c.view);
     sorvex.softwareRendering = true;
-    numRasterized = 0;
+    sorvex.numRasterized = 0;
     const std::vector<unsigned char> software = drawFrame(sorvex, c.view);
     sorvex.softwareRendering = false;
-    perspectiveTexturing = false;
-    EXPECT_GT(numRasterized, 2) << "the scene went through the software rasterizer";
+    sorvex.rasterOptions.perspectiveTexturing = false;
+    EXPECT_GT(sorvex.numRasterized, 2) << "the scene went through the software rasterizer";
 
     // Scene pixels: those that are not the background (or the black border)
     // in either picture.

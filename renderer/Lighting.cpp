@@ -37,7 +37,8 @@ void stage::light(const LightingInputs& in, VertexList& polygon) {
         const float n[4] = {vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f};
 
         float toLight[4];
-        for (int i = 0; i < 4; ++i) toLight[i] = in.lightPosition[3] == 0.0f ? in.lightPosition[i] : in.lightPosition[i] - p[i];
+        for (int i = 0; i < 4; ++i)
+            toLight[i] = in.lightPosition[3] == 0.0f ? in.lightPosition[i] : in.lightPosition[i] - p[i];
         const float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         float toEye[4];
         for (int i = 0; i < 4; ++i) toEye[i] = eye[i] - p[i];

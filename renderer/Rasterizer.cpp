@@ -158,8 +158,7 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
     if (area == 0 || !std::isfinite(area)) return;
 
     const size_t pixels = static_cast<size_t>(std::max(fb.width, 0)) * static_cast<size_t>(std::max(fb.height, 0));
-    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels)
-        return;
+    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels) return;
     if (!clampRange(ymin, ymax, fb.height, st.rowBegin, st.rowEnd)) return;
     if (!clampRange(xmin, xmax, fb.width, st.colBegin, st.colEnd)) return;
 

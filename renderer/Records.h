@@ -1,6 +1,8 @@
 // The plain records the renderer's stages share: the vertex, the matrix,
 // the software frame buffer and its record of written pixels. No GL here, so
-// the stages and their tests build without it.
+// the stages and their tests build without it; the frame buffer's methods
+// that draw or read the window are defined on the GL side (FrameBuffer.cpp,
+// in the renderer library).
 //
 // Conventions, stated once for the whole renderer:
 // - Single precision everywhere; no fused multiply-add (the build passes

@@ -435,7 +435,7 @@ TEST_F(CoreDriver, LightingStageSkippedWhenLightingIsDisabled) {
 
 TEST_F(CoreDriver, WindowMappingKeepsWZeroAndClipCopyPrecedesTheDivide) {
     const VertexList triangles = {vertexAt(1, -1, 0.5f, 2), vertexAt(1, 1, 0.5f, 0), vertexAt(-2, 4, -4, 4),
-                                  vertexAt(0, 0, 0, 1),     vertexAt(0, 0, 0, 1),   vertexAt(0, 0, 0, 1),
+                                  vertexAt(0, 0, 0, 1),     vertexAt(0, 0, 0, 1),    vertexAt(0, 0, 0, 1),
                                   vertexAt(0, 0, 0, 1),     vertexAt(0, 0, 0, 1)};  // the last two are no triangle
     r.triangleOutput = &triangles;
     VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
@@ -454,7 +454,8 @@ TEST_F(CoreDriver, WindowMappingKeepsWZeroAndClipCopyPrecedesTheDivide) {
         EXPECT_EQ(t.window[i].position[1], want[i].y);
         EXPECT_EQ(t.window[i].position[2], want[i].z);
         EXPECT_EQ(t.window[i].position[3], want[i].w);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(t.clip[i].position[k], triangles[static_cast<std::size_t>(i)].position[k]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(t.clip[i].position[k], triangles[static_cast<std::size_t>(i)].position[k]);
     }
     EXPECT_TRUE(r.frameHasContent);
 }
@@ -466,7 +467,8 @@ TEST_F(CoreDriver, ViewportMappingRoundsInSinglePrecision) {
     r.viewport[1] = 7;
     r.viewport[2] = 333;
     r.viewport[3] = 77;
-    const VertexList triangles = {vertexAt(0.3f, 0.7f, 0.1f, 3), vertexAt(-0.9f, 0.2f, 0.6f, 7), vertexAt(0.1f, -0.4f, 0.9f, 1.1f)};
+    const VertexList triangles = {vertexAt(0.3f, 0.7f, 0.1f, 3), vertexAt(-0.9f, 0.2f, 0.6f, 7),
+                                  vertexAt(0.1f, -0.4f, 0.9f, 1.1f)};
     r.triangleOutput = &triangles;
     VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     r.processPolygon(polygon);
@@ -557,7 +559,8 @@ TEST_F(CoreDriver, RasterizerDecliningStopsAtItsFirstFalse) {
         s.viewport[3] = 100;
         s.declineRasterizingAt = c.declineAt;
         s.frameHasContent = c.contentBefore;
-        VertexList pentagon = {vertexAt(0, 0, 0), vertexAt(0.5f, 0, 0), vertexAt(0.6f, 0.5f, 0), vertexAt(0.2f, 0.8f, 0), vertexAt(-0.2f, 0.4f, 0)};
+        VertexList pentagon = {vertexAt(0, 0, 0), vertexAt(0.5f, 0, 0), vertexAt(0.6f, 0.5f, 0),
+                               vertexAt(0.2f, 0.8f, 0), vertexAt(-0.2f, 0.4f, 0)};
         s.processPolygon(pentagon);
         EXPECT_EQ(s.rasterized.size(), c.calls);
         EXPECT_EQ(s.frameHasContent, c.contentAfter);

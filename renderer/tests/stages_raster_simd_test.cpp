@@ -162,8 +162,7 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
         stage::rasterize(in, window, clip, reference.fb, reference.numRasterized, RasterLoop::Reference);
         stage::rasterize(in, window, clip, simd.fb, simd.numRasterized, RasterLoop::Simd);
         for (size_t i = 0; i < reference.fb.color.size(); ++i) {
-            ASSERT_TRUE(same(reference.fb.color[i], simd.fb.color[i]))
-                << "trial " << trial << " float " << i;
+            ASSERT_TRUE(same(reference.fb.color[i], simd.fb.color[i])) << "trial " << trial << " float " << i;
         }
     }
 }

@@ -70,9 +70,7 @@ protected:
         EXPECT_EQ(std::memcmp(window, windowCopy, sizeof window), 0);  // the triangle is read only
     }
 
-    const float* color(int x, int y) const {
-        return &fb.color[(size_t(y) * fb.width + x) * 4];
-    }
+    const float* color(int x, int y) const { return &fb.color[(size_t(y) * fb.width + x) * 4]; }
     float depth(int x, int y) const { return fb.depth[size_t(y) * fb.width + x]; }
 
     // The pixels whose colour was written. Every case also holds the frame

@@ -1,5 +1,7 @@
 // The software frame buffer's GL side: the renderer's clear, the display of
-// the buffer and the read-back of the window's depth.
+// the buffer, the hand-over of its pixels and depth at each switch between
+// the software and the hardware within a frame, and the read-back of the
+// window's depth.
 #include "GLRenderer.h"
 
 #include <GL/glut.h>
@@ -187,6 +189,10 @@ void FrameBuffer::readWindowDepth() {
 void GLRenderer::glClear(unsigned int mask) {
     frameHasContent = false;
     if (softwareRendering) {
+        // What the software wrote and this clear leaves on the window (its
+        // colour or its depth) is brought there first; the rest is wiped.
+        constexpr unsigned int both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        if ((mask & both) != both && frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
         float clearColor[4];
         ::glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
         // Once per frame; captureState reuses this size for every glBegin.
@@ -203,7 +209,6 @@ void GLRenderer::glClear(unsigned int mask) {
             std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
             softwareDepthStale = false;
         }
-        // Whatever was pending, the window has just been cleared under it.
         frameBuffer.clearWritten();
     }
     ::glClear(mask);

@@ -38,7 +38,7 @@ void apply(const Options& o, bool software) {
     texturing = o.textured;
     depthTest = o.depth;
     perspective = o.textured;
-    perspectiveTexturing = o.textured;
+    theSorvex.rasterOptions.perspectiveTexturing = o.textured;
     theSorvex.softwareRendering = software;
     theSorvex.lightingStageOn = software && o.lightingStage;
     theSorvex.clippingStageOn = software;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "RasterSetup.h"
-#include "Sorvex.h"
+#include "Stages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -42,13 +42,11 @@ std::vector<VertexList> typicalPolygons() {
 }
 
 void BM_ClipPolygon(benchmark::State& state) {
-    Sorvex sorvex;
-    sorvex.clippingStageOn = true;
     const VertexList polygon = typicalPolygons()[state.range(0)];
     VertexList out;
     for (auto _ : state) {
         out.clear();
-        sorvex.clipPolygon(polygon, out);
+        stage::clip(polygon, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());
@@ -64,7 +62,10 @@ constexpr float kShape[3][2] = {{0.1f, 0.2f}, {1.0f, 0.35f}, {0.4f, 0.95f}};
 constexpr float kShapeArea = 0.315f;
 
 struct Scene {
-    Sorvex sorvex;
+    RasterInputs in;
+    TextureCopy texture;
+    FrameBuffer fb;
+    int numRasterized = 0;
     Vertex window[3];
     Vertex clip[3];
 };
@@ -72,19 +73,14 @@ struct Scene {
 enum Mode { Untextured, Affine, Perspective };
 
 void setUp(Scene& scene, int pixels, Mode mode, bool depth) {
-    Sorvex& s = scene.sorvex;
-    s.rasterizationStageOn = true;
-    s.frameBuffer.resize(kFrame, kFrame);
-    s.depthTestEnabled = depth;
-    s.texture2DEnabled = mode != Untextured;
-    perspectiveTexturing = mode == Perspective;
-    roundTexelCoords = false;
-    TextureCopy& tex = s.texture;
-    tex.width = tex.height = 256;
-    tex.levelCount = 1;
-    tex.wrapS = tex.wrapT = 0x2901;
-    tex.block.assign(256 * 256 * 4, 0.5f);
-    tex.levels = {tex.block.data()};
+    scene.fb.resize(kFrame, kFrame);
+    scene.in.depthTest = depth;
+    scene.in.texture2D = mode != Untextured;
+    scene.in.options.perspectiveTexturing = mode == Perspective;
+    scene.in.texture = &scene.texture;
+    test_support::oneLevelTexture(scene.texture, 256, 256, test_support::kRepeat, [](int, int, float* texel) {
+        for (int i = 0; i < 4; ++i) texel[i] = 0.5f;
+    });
     const float scale = std::sqrt(pixels / kShapeArea);
     const float w[3] = {1.0f, 2.0f, 3.0f};
     const float st[3][2] = {{0, 0}, {1, 0.2f}, {0.3f, 1}};
@@ -105,9 +101,9 @@ void setUp(Scene& scene, int pixels, Mode mode, bool depth) {
 }
 
 int pixelsWritten(Scene& scene, RasterLoop loop) {
-    FrameBuffer& fb = scene.sorvex.frameBuffer;
+    FrameBuffer& fb = scene.fb;
     std::fill(fb.color.begin(), fb.color.end(), -1.0f);
-    rasterizeTriangleWith(scene.sorvex, scene.window, scene.clip, loop);
+    stage::rasterize(scene.in, scene.window, scene.clip, fb, scene.numRasterized, loop);
     int count = 0;
     for (size_t i = 0; i < fb.color.size(); i += 4) count += fb.color[i] != -1.0f;
     std::fill(fb.depth.begin(), fb.depth.end(), 1.0f);
@@ -127,14 +123,13 @@ void BM_RasterizeTriangle(benchmark::State& state) {
         // Each triangle a little nearer, so the depth test passes and writes.
         for (Vertex& v : scene.window) v.position[2] = z;
         z -= 4e-6f;
-        rasterizeTriangleWith(scene.sorvex, scene.window, scene.clip, loop);
+        stage::rasterize(scene.in, scene.window, scene.clip, scene.fb, scene.numRasterized, loop);
         benchmark::ClobberMemory();
     }
     state.counters["pixels/s"] = benchmark::Counter(double(pixels) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["px"] = pixels;
     const char* modes[] = {"untextured", "affine", "perspective"};
     state.SetLabel(std::string(modes[mode]) + (depth ? " depth" : "") + (state.range(3) ? " simd" : " reference"));
-    perspectiveTexturing = false;
 }
 BENCHMARK(BM_RasterizeTriangle)
     ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {0, 1}})

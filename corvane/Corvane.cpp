@@ -174,8 +174,8 @@ void multObjectTransform(const float offset[3], float turnY, float turnZ, float 
 
 RendererSwitches rendererSwitches() {
     return {theSorvex.softwareRendering,    theSorvex.lightingStageOn,      theSorvex.clippingStageOn,
-            theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn, perspectiveTexturing,
-            roundTexelCoords};
+            theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn,
+            theSorvex.rasterOptions.perspectiveTexturing, theSorvex.rasterOptions.roundTexelCoords};
 }
 
 void printStatus() { std::fputs(statusLine(rendererSwitches()).c_str(), stdout); }
@@ -247,7 +247,7 @@ void drawPolygon() {
 
 void drawMesh() {
     if (lighting) glEnable(GL_LIGHTING);
-    numRasterized = 0;
+    renderer->numRasterized = 0;
 
     glPushMatrix();
     multObjectTransform(objectOffset, spinY, spinZ, meshScale(mesh->boundsMin, mesh->boundsMax));
@@ -256,7 +256,7 @@ void drawMesh() {
     glPopMatrix();
     glDisable(GL_LIGHTING);
 
-    std::printf("numRasterized = %d\n", numRasterized);
+    std::printf("numRasterized = %d\n", renderer->numRasterized);
 }
 
 void keyboard(unsigned char key, int, int) {

@@ -4,9 +4,8 @@
 //
 // This is the GL side: set-up, the frame, the scenes and the GLUT callbacks.
 // The program's settings and its keys are in CorvaneState.h. The renderer's
-// own switches (softwareRendering and the four stages) live in theSorvex, and
-// numRasterized, perspectiveTexturing and roundTexelCoords in the renderer
-// library (Sorvex.h).
+// own switches (softwareRendering, the four stages, the rasterizer's options)
+// and its numRasterized count live in theSorvex.
 #pragma once
 
 #include "CorvaneState.h"

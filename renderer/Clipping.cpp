@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "Sorvex.h"
+#include "Stages.h"
 
 namespace {
 
@@ -73,14 +73,12 @@ bool positionsFinite(const VertexList& list) {
 
 }  // namespace
 
-bool Sorvex::clipPolygon(const VertexList& in, VertexList& out) {
-    if (!clippingStageOn) return false;
-
+void stage::clip(const VertexList& in, VertexList& out) {
     // A non-finite position has no place in any half-space; like the
     // hardware, drop the whole polygon rather than cut it into NaN vertices.
     if (!positionsFinite(in)) {
         out.clear();
-        return true;
+        return;
     }
 
     // Each pass adds at most one vertex to a convex polygon.
@@ -95,5 +93,4 @@ bool Sorvex::clipPolygon(const VertexList& in, VertexList& out) {
     // Coordinates near the float limit can overflow while being cut.
     if (!positionsFinite(next)) next.clear();
     out = std::move(next);
-    return true;
 }

@@ -1,25 +1,13 @@
-// The software frame buffer, the renderer's clear and display of it, the
-// hand-over of its pixels and depth at each switch between the software and
-// the hardware within a frame, and the float copy of the bound texture.
+// The software frame buffer's GL side: the renderer's clear, the display of
+// the buffer, the hand-over of its pixels and depth at each switch between
+// the software and the hardware within a frame, and the read-back of the
+// window's depth.
 #include "GLRenderer.h"
 
 #include <GL/glut.h>
 
 #include <algorithm>
 #include <cstddef>
-
-void FrameBuffer::resize(int w, int h) {
-    if (w == width && h == height) return;
-    width = std::max(w, 0);
-    height = std::max(h, 0);
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // Fresh vectors rather than assign(): a smaller window gives the memory back.
-    std::vector<float>(pixels * 4, 0.0f).swap(color);
-    std::vector<float>(pixels, 1.0f).swap(depth);
-    std::vector<unsigned char>(pixels, 0).swap(written);
-    pendingX0 = pendingY0 = 0;
-    pendingX1 = pendingY1 = -1;
-}
 
 namespace {
 
@@ -240,56 +228,4 @@ void GLRenderer::switchToSoftwareDepth() {
     if (!softwareDepthStale) return;
     frameBuffer.readWindowDepth();
     softwareDepthStale = false;
-}
-
-void GLRenderer::readBackTexture(TextureCopy& copy) {
-    GLint name = 0;
-    ::glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
-    copy.name = name;
-    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &copy.wrapS);
-    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &copy.wrapT);
-    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &copy.minFilter);
-    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &copy.magFilter);
-    if (name == cachedTextureName) return;
-
-    std::vector<float*>().swap(copy.levels);
-    std::vector<float>().swap(copy.block);
-    copy.levelCount = 0;
-
-    // Asking for a level past the last one GL can hold is an error, so the
-    // count stops there even for a 1 x 1 level at the very top.
-    GLint maxSize = 0;
-    ::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    int maxLevels = 1;
-    while ((1 << (maxLevels - 1)) < maxSize && maxLevels < 31) ++maxLevels;
-
-    std::vector<GLint> sizes;  // width, height of each counted level
-    GLint w = 0, h = 0;
-    ::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    ::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    copy.width = w;
-    copy.height = h;
-    std::size_t texels = 0;
-    while (w > 0 && h > 0) {
-        sizes.push_back(w);
-        sizes.push_back(h);
-        texels += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        ++copy.levelCount;
-        w = h = 0;
-        if (copy.levelCount >= maxLevels) break;
-        ::glGetTexLevelParameteriv(GL_TEXTURE_2D, copy.levelCount, GL_TEXTURE_WIDTH, &w);
-        ::glGetTexLevelParameteriv(GL_TEXTURE_2D, copy.levelCount, GL_TEXTURE_HEIGHT, &h);
-    }
-
-    if (copy.levelCount > 0) {
-        copy.block.assign(texels * 4, 0.0f);
-        copy.levels.resize(static_cast<std::size_t>(copy.levelCount));
-        float* next = copy.block.data();
-        for (int i = 0; i < copy.levelCount; ++i) {
-            copy.levels[static_cast<std::size_t>(i)] = next;
-            ::glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_FLOAT, next);
-            next += static_cast<std::size_t>(sizes[2 * i]) * static_cast<std::size_t>(sizes[2 * i + 1]) * 4;
-        }
-    }
-    cachedTextureName = name;
 }

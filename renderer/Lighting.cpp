@@ -5,7 +5,7 @@
 // whose w is not 0 or 1 behaves as the four-component arithmetic says.
 #include <cmath>
 
-#include "Sorvex.h"
+#include "Stages.h"
 
 namespace {
 
@@ -22,15 +22,14 @@ void normalize4(float v[4]) {
 
 }  // namespace
 
-bool Sorvex::lightVertices(VertexList& polygon) {
-    if (!lightingStageOn) return false;
-    if (!light0Enabled) return true;  // the recorded colours go on unlit
+void stage::light(const LightingInputs& in, VertexList& polygon) {
+    if (!in.light0Enabled) return;  // the recorded colours go on unlit
 
     float ambient[4], diffuse[4], specular[4];
     for (int i = 0; i < 4; ++i) {
-        ambient[i] = materialAmbient[i] * lightAmbient[i];
-        diffuse[i] = materialDiffuse[i] * lightDiffuse[i];
-        specular[i] = materialSpecular[i] * lightSpecular[i];
+        ambient[i] = in.materialAmbient[i] * in.lightAmbient[i];
+        diffuse[i] = in.materialDiffuse[i] * in.lightDiffuse[i];
+        specular[i] = in.materialSpecular[i] * in.lightSpecular[i];
     }
 
     for (Vertex& vertex : polygon) {
@@ -38,7 +37,8 @@ bool Sorvex::lightVertices(VertexList& polygon) {
         const float n[4] = {vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f};
 
         float toLight[4];
-        for (int i = 0; i < 4; ++i) toLight[i] = lightPosition[3] == 0.0f ? lightPosition[i] : lightPosition[i] - p[i];
+        for (int i = 0; i < 4; ++i)
+            toLight[i] = in.lightPosition[3] == 0.0f ? in.lightPosition[i] : in.lightPosition[i] - p[i];
         const float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         float toEye[4];
         for (int i = 0; i < 4; ++i) toEye[i] = eye[i] - p[i];
@@ -59,7 +59,7 @@ bool Sorvex::lightVertices(VertexList& polygon) {
         // positive.
         float specularFactor = 0.0f;
         if (c > 0.0f) {
-            const float power = std::pow(c, materialShininess);
+            const float power = std::pow(c, in.materialShininess);
             specularFactor = power > 0.0f ? power : 0.0f;
         }
         const float diffuseFactor = d > 0.0f ? d : 0.0f;
@@ -68,5 +68,4 @@ bool Sorvex::lightVertices(VertexList& polygon) {
             vertex.color[i] = ambient[i] + diffuse[i] * diffuseFactor + specular[i] * specularFactor;
         }
     }
-    return true;
 }

@@ -15,14 +15,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "Sorvex.h"
-
-enum class RasterLoop { Reference, Simd };
-
-// Sorvex::rasterizeTriangle with a chosen pixel loop (tests and benchmarks
-// compare the two).
-bool rasterizeTriangleWith(Sorvex& renderer, const Vertex* windowTriangle, const Vertex* clipTriangle,
-                           RasterLoop loop);
+#include "Stages.h"
 
 namespace raster {
 

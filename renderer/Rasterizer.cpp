@@ -125,9 +125,9 @@ WrittenBounds scanReference(const Setup& st) {
 
 }  // namespace raster
 
-bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex* clipTriangle, RasterLoop loop) {
+void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
+                      int& numRasterized, RasterLoop loop) {
     using namespace raster;
-    if (!r.rasterizationStageOn) return false;
 
     Setup st{};
     float xmin = windowTriangle[0].position[0], xmax = xmin;
@@ -150,36 +150,36 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
     // and orientation decisions agree with the true winding.
     const double area = (static_cast<double>(st.x[1]) - st.x[0]) * (static_cast<double>(st.y[2]) - st.y[0]) -
                         (static_cast<double>(st.y[1]) - st.y[0]) * (static_cast<double>(st.x[2]) - st.x[0]);
-    if (r.cullFaceEnabled && area < 0) return true;
+    if (in.cullFace && area < 0) return;
     ++numRasterized;
 
     // A zero area would divide the planes by zero; a non-finite one comes
     // from non-finite corners. Neither covers a pixel OpenGL would draw.
-    if (area == 0 || !std::isfinite(area)) return true;
+    if (area == 0 || !std::isfinite(area)) return;
 
-    FrameBuffer& fb = r.frameBuffer;
     const size_t pixels = static_cast<size_t>(std::max(fb.width, 0)) * static_cast<size_t>(std::max(fb.height, 0));
-    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels)
-        return true;
-    if (!clampRange(ymin, ymax, fb.height, st.rowBegin, st.rowEnd)) return true;
-    if (!clampRange(xmin, xmax, fb.width, st.colBegin, st.colEnd)) return true;
+    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels) return;
+    if (!clampRange(ymin, ymax, fb.height, st.rowBegin, st.rowEnd)) return;
+    if (!clampRange(xmin, xmax, fb.width, st.colBegin, st.colEnd)) return;
 
     const float sign = area < 0 ? -1.0f : 1.0f;
     setEdge(st, 0, 0, 1, sign);
     setEdge(st, 1, 1, 2, sign);
     setEdge(st, 2, 2, 0, sign);
 
-    const TextureCopy& tex = r.texture;
-    st.textured = r.texture2DEnabled && tex.levelCount > 0 && !tex.levels.empty() && tex.levels[0] != nullptr &&
-                  tex.width > 0 && tex.height > 0;
-    st.perspective = perspectiveTexturing;
-    st.roundTexel = roundTexelCoords;
-    st.depthTest = r.depthTestEnabled != 0;
-    st.texels = st.textured ? tex.levels[0] : nullptr;
-    st.texWidth = tex.width;
-    st.texHeight = tex.height;
-    st.repeatS = tex.wrapS == kRepeat;
-    st.repeatT = tex.wrapT == kRepeat;
+    const TextureCopy* tex = in.texture;
+    st.textured = in.texture2D && tex != nullptr && tex->levelCount > 0 && !tex->levels.empty() &&
+                  tex->levels[0] != nullptr && tex->width > 0 && tex->height > 0;
+    st.perspective = in.options.perspectiveTexturing;
+    st.roundTexel = in.options.roundTexelCoords;
+    st.depthTest = in.depthTest;
+    if (st.textured) {
+        st.texels = tex->levels[0];
+        st.texWidth = tex->width;
+        st.texHeight = tex->height;
+        st.repeatS = tex->wrapS == kRepeat;
+        st.repeatT = tex->wrapT == kRepeat;
+    }
 
     // Only the planes in use: colour or a texel, and affine coordinates.
     const PlaneBasis basis = planeBasis(st, area);
@@ -203,11 +203,4 @@ bool rasterizeTriangleWith(Sorvex& r, const Vertex* windowTriangle, const Vertex
 
     const WrittenBounds bounds = loop == RasterLoop::Reference ? scanReference(st) : scanSimd(st);
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
-    return true;
-}
-
-bool Sorvex::rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) {
-    // The depth test must see what the hardware drew earlier in the frame.
-    if (rasterizationStageOn && depthTestEnabled) switchToSoftwareDepth();
-    return rasterizeTriangleWith(*this, windowTriangle, clipTriangle, RasterLoop::Simd);
 }

@@ -3,10 +3,9 @@
 // convex polygon yields a convex one, so the fan needs no convexity check.
 #include <cstddef>
 
-#include "Sorvex.h"
+#include "Stages.h"
 
-bool Sorvex::triangulate(const VertexList& in, VertexList& out) {
-    if (!triangulationStageOn) return false;
+void stage::triangulate(const VertexList& in, VertexList& out) {
     const size_t n = in.size();
     // The driver hands in an empty list; reserving on a filled one would
     // defeat the vector's own growth when a caller appends again and again.
@@ -18,5 +17,4 @@ bool Sorvex::triangulate(const VertexList& in, VertexList& out) {
         }
         out.push_back(in[i]);
     }
-    return true;
 }

@@ -1,6 +1,7 @@
-// The frame buffer's record of the pixels the software wrote since they were
-// last brought onto the window, and the rectangles that cover exactly them.
-// Plain arithmetic on plain data; FrameBuffer.cpp draws the rectangles.
+// The frame buffer's plain-data side: its size, the record of the pixels the
+// software wrote since they were last brought onto the window, and the
+// rectangles that cover exactly them. Plain arithmetic on plain data;
+// FrameBuffer.cpp draws the rectangles.
 //
 // The rectangles are built for few draw calls in the common frames: a frame
 // drawn wholly in software writes the whole viewport (its background), whose
@@ -10,7 +11,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "GLRenderer.h"
+#include "Records.h"
+
+void FrameBuffer::resize(int w, int h) {
+    if (w == width && h == height) return;
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Fresh vectors rather than assign(): a smaller window gives the memory back.
+    std::vector<float>(pixels * 4, 0.0f).swap(color);
+    std::vector<float>(pixels, 1.0f).swap(depth);
+    std::vector<unsigned char>(pixels, 0).swap(written);
+    pendingX0 = pendingY0 = 0;
+    pendingX1 = pendingY1 = -1;
+}
 
 void FrameBuffer::addPending(int x0, int y0, int x1, int y1) {
     if (!hasPending()) {

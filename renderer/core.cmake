@@ -4,9 +4,9 @@ target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WrittenPixels.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TextureReadBack.cpp)
 
-suite_unit_test(core_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_unit_test.cpp LIBS renderer)
+suite_unit_test(core_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_unit_test.cpp LIBS renderer renderer_test_support)
 suite_display_test(core_display_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_display_test.cpp
   LIBS renderer e2e_harness gl_test_window)
 suite_benchmark(core_capture_bench SOURCES ${CMAKE_SOURCE_DIR}/bench/core_capture_bench.cpp LIBS renderer gl_test_window)

@@ -6,6 +6,7 @@
 // itself is checked in core_display_test.
 #include "GLRenderer.h"
 #include "Sorvex.h"
+#include "test_support.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -30,14 +31,7 @@ namespace {
 
 constexpr unsigned kTriangles = 0x0004, kQuads = 0x0007, kPolygon = 0x0009;
 
-Vertex at(float x, float y, float z, float w = 1) {
-    Vertex v;
-    v.position[0] = x;
-    v.position[1] = y;
-    v.position[2] = z;
-    v.position[3] = w;
-    return v;
-}
+using test_support::vertexAt;
 
 TEST(CoreMatrix4, ColumnMajorAndSummedLeftToRight) {
     Matrix4 m;
@@ -76,7 +70,7 @@ TEST(CoreMatrix4, ColumnMajorAndSummedLeftToRight) {
 }
 
 TEST(CoreVertexList, AppendingAnElementOfTheSameListSurvivesGrowth) {
-    VertexList list(1, at(1, 2, 3, 4));
+    VertexList list(1, vertexAt(1, 2, 3, 4));
     list.shrink_to_fit();  // the next append must reallocate under the element it copies
     for (int i = 0; i < 40; ++i) list.push_back(list[0]);
     for (const Vertex& v : list) {
@@ -389,7 +383,7 @@ TEST_F(CoreDriver, EyeSpaceAndUnitNormalsReachTheLightingStage) {
     r.modelviewMatrix.m[14] = -5;
     r.projectionMatrix.m[0] = 0.5f;
 
-    VertexList polygon = {at(1, 2, 3), at(0, 0, 0), at(-1, 0, 1)};
+    VertexList polygon = {vertexAt(1, 2, 3), vertexAt(0, 0, 0), vertexAt(-1, 0, 1)};
     polygon[0].normal[2] = 1;
     polygon[1].normal[0] = 3;
     polygon[1].normal[1] = 4;
@@ -420,7 +414,7 @@ TEST_F(CoreDriver, EyeSpaceAndUnitNormalsReachTheLightingStage) {
 
 TEST_F(CoreDriver, NotANumberNormalIsLeftAsItIs) {
     r.lightingEnabled = 1;
-    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     polygon[0].normal[0] = std::numeric_limits<float>::quiet_NaN();
     polygon[1].normal[0] = 1e30f;  // its square overflows: length is infinite
     r.processPolygon(polygon);
@@ -431,7 +425,7 @@ TEST_F(CoreDriver, NotANumberNormalIsLeftAsItIs) {
 
 TEST_F(CoreDriver, LightingStageSkippedWhenLightingIsDisabled) {
     r.lightingEnabled = 0;
-    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     polygon[0].color[0] = 0.25f;
     r.processPolygon(polygon);
     EXPECT_TRUE(r.lit.empty());
@@ -440,11 +434,11 @@ TEST_F(CoreDriver, LightingStageSkippedWhenLightingIsDisabled) {
 }
 
 TEST_F(CoreDriver, WindowMappingKeepsWZeroAndClipCopyPrecedesTheDivide) {
-    const VertexList triangles = {at(1, -1, 0.5f, 2), at(1, 1, 0.5f, 0), at(-2, 4, -4, 4),
-                                  at(0, 0, 0, 1),     at(0, 0, 0, 1),   at(0, 0, 0, 1),
-                                  at(0, 0, 0, 1),     at(0, 0, 0, 1)};  // the last two are no triangle
+    const VertexList triangles = {vertexAt(1, -1, 0.5f, 2), vertexAt(1, 1, 0.5f, 0), vertexAt(-2, 4, -4, 4),
+                                  vertexAt(0, 0, 0, 1),     vertexAt(0, 0, 0, 1),    vertexAt(0, 0, 0, 1),
+                                  vertexAt(0, 0, 0, 1),     vertexAt(0, 0, 0, 1)};  // the last two are no triangle
     r.triangleOutput = &triangles;
-    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     r.processPolygon(polygon);
 
     ASSERT_EQ(r.rasterized.size(), 2u);
@@ -460,7 +454,8 @@ TEST_F(CoreDriver, WindowMappingKeepsWZeroAndClipCopyPrecedesTheDivide) {
         EXPECT_EQ(t.window[i].position[1], want[i].y);
         EXPECT_EQ(t.window[i].position[2], want[i].z);
         EXPECT_EQ(t.window[i].position[3], want[i].w);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(t.clip[i].position[k], triangles[static_cast<std::size_t>(i)].position[k]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(t.clip[i].position[k], triangles[static_cast<std::size_t>(i)].position[k]);
     }
     EXPECT_TRUE(r.frameHasContent);
 }
@@ -472,9 +467,10 @@ TEST_F(CoreDriver, ViewportMappingRoundsInSinglePrecision) {
     r.viewport[1] = 7;
     r.viewport[2] = 333;
     r.viewport[3] = 77;
-    const VertexList triangles = {at(0.3f, 0.7f, 0.1f, 3), at(-0.9f, 0.2f, 0.6f, 7), at(0.1f, -0.4f, 0.9f, 1.1f)};
+    const VertexList triangles = {vertexAt(0.3f, 0.7f, 0.1f, 3), vertexAt(-0.9f, 0.2f, 0.6f, 7),
+                                  vertexAt(0.1f, -0.4f, 0.9f, 1.1f)};
     r.triangleOutput = &triangles;
-    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     r.processPolygon(polygon);
     ASSERT_EQ(r.rasterized.size(), 1u);
     const float hw = 333.0f * 0.5f, hh = 77.0f * 0.5f;
@@ -495,14 +491,14 @@ TEST_F(CoreDriver, ViewportMappingRoundsInSinglePrecision) {
 TEST_F(CoreDriver, ContentOnlyWhenTheRasterizerWritesPixels) {
     const VertexList none;
     r.triangleOutput = &none;
-    VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     r.processPolygon(polygon);
     EXPECT_TRUE(r.rasterized.empty());
     EXPECT_FALSE(r.frameHasContent) << "clipped away: no triangle";
 
     RecordingRenderer culled;
     culled.writesPixels = false;
-    VertexList triangle = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+    VertexList triangle = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
     culled.processPolygon(triangle);
     EXPECT_EQ(culled.rasterized.size(), 1u);
     EXPECT_FALSE(culled.frameHasContent) << "accepted, but no pixel written";
@@ -530,7 +526,7 @@ TEST_F(CoreDriver, DecliningStagesStopThePipelineThere) {
         s.declineLighting = c.declineL;
         s.declineClipping = c.declineC;
         s.declineTriangulation = c.declineT;
-        VertexList polygon = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+        VertexList polygon = {vertexAt(0, 0, 0), vertexAt(1, 0, 0), vertexAt(0, 1, 0)};
         s.processPolygon(polygon);
         EXPECT_EQ(s.lit.size(), c.lit);
         EXPECT_EQ(s.clipInputs.size(), c.clipped);
@@ -563,7 +559,8 @@ TEST_F(CoreDriver, RasterizerDecliningStopsAtItsFirstFalse) {
         s.viewport[3] = 100;
         s.declineRasterizingAt = c.declineAt;
         s.frameHasContent = c.contentBefore;
-        VertexList pentagon = {at(0, 0, 0), at(0.5f, 0, 0), at(0.6f, 0.5f, 0), at(0.2f, 0.8f, 0), at(-0.2f, 0.4f, 0)};
+        VertexList pentagon = {vertexAt(0, 0, 0), vertexAt(0.5f, 0, 0), vertexAt(0.6f, 0.5f, 0),
+                               vertexAt(0.2f, 0.8f, 0), vertexAt(-0.2f, 0.4f, 0)};
         s.processPolygon(pentagon);
         EXPECT_EQ(s.rasterized.size(), c.calls);
         EXPECT_EQ(s.frameHasContent, c.contentAfter);
@@ -571,7 +568,7 @@ TEST_F(CoreDriver, RasterizerDecliningStopsAtItsFirstFalse) {
 }
 
 TEST_F(CoreDriver, TooFewVerticesAreRefusedOnce) {
-    VertexList two = {at(0, 0, 0), at(1, 0, 0)};
+    VertexList two = {vertexAt(0, 0, 0), vertexAt(1, 0, 0)};
     testing::internal::CaptureStdout();
     r.processPolygon(two);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");

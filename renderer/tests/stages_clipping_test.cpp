@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Sorvex.h"
+#include "Stages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ struct P {
 };
 
 Vertex at(P p) {
-    Vertex v;
-    v.position[0] = p.x;
-    v.position[1] = p.y;
-    v.position[2] = p.z;
-    v.position[3] = p.w;
+    Vertex v = test_support::vertexAt(p.x, p.y, p.z, p.w);
     v.color[0] = 0.5f;
     v.color[1] = 0.25f;
     v.color[2] = 0.125f;
@@ -43,15 +40,11 @@ bool sameBits(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, siz
 
 class StagesClipping : public ::testing::Test {
 protected:
-    void SetUp() override { sorvex.clippingStageOn = true; }
-
-    VertexList clip(const VertexList& in) {
+    static VertexList clip(const VertexList& in) {
         VertexList out;
-        EXPECT_TRUE(sorvex.clipPolygon(in, out));
+        stage::clip(in, out);
         return out;
     }
-
-    Sorvex sorvex;
 };
 
 struct PositionCase {
@@ -142,17 +135,9 @@ TEST_F(StagesClipping, InsidePolygonComesBackBitForBit) {
 
 TEST_F(StagesClipping, OutputReplacesPreviousContents) {
     VertexList out = polygon({{9, 9}, {8, 8}});
-    EXPECT_TRUE(sorvex.clipPolygon(polygon({{0, 0}, {0.5f, 0}, {0, 0.5f}}), out));
+    stage::clip(polygon({{0, 0}, {0.5f, 0}, {0, 0.5f}}), out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].position[0], 0);
-}
-
-TEST_F(StagesClipping, StageOffDeclinesAndKeepsOutput) {
-    sorvex.clippingStageOn = false;
-    VertexList out = polygon({{9, 9}});
-    EXPECT_FALSE(sorvex.clipPolygon(polygon({{-10, -10}, {10, -10}, {0, 10}}), out));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].position[0], 9);
 }
 
 // Non-finite positions (a zero-sized mesh gives an infinite scale) drop the

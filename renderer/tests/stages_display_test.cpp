@@ -102,9 +102,9 @@ TEST_P(StagesSoftwareAgainstHardware, FrameAgrees) {
     theSorvex.softwareRendering = false;
     const e2e::Picture hardware = drawnFrame();
     theSorvex.softwareRendering = true;
-    numRasterized = 0;
+    theSorvex.numRasterized = 0;
     const e2e::Picture software = drawnFrame();
-    EXPECT_GT(numRasterized, 2) << "the scene went through the software rasterizer";
+    EXPECT_GT(theSorvex.numRasterized, 2) << "the scene went through the software rasterizer";
     EXPECT_EQ(software.at(corvane_pictures::kProbeX, corvane_pictures::kProbeY), kSoftwareBackground)
         << "the software frame shows its own background";
 

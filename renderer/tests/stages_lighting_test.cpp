@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Sorvex.h"
+#include "Stages.h"
 
 namespace {
 
@@ -21,15 +21,14 @@ void set4(float* dst, float a, float b, float c, float d) {
 class StagesLighting : public ::testing::Test {
 protected:
     void SetUp() override {
-        sorvex.lightingStageOn = true;
-        sorvex.light0Enabled = 1;
-        set4(sorvex.lightAmbient, 0.1f, 0.1f, 0.1f, 1);
-        set4(sorvex.lightDiffuse, 1, 1, 1, 1);
-        set4(sorvex.lightSpecular, 1, 1, 1, 1);
-        set4(sorvex.materialAmbient, 0.4f, 0.8f, 0.2f, 1);
-        set4(sorvex.materialDiffuse, 0.4f, 0.8f, 0.2f, 1);
-        set4(sorvex.materialSpecular, 0.4f, 0.4f, 0.4f, 1);
-        sorvex.materialShininess = 32;
+        in.light0Enabled = true;
+        set4(in.lightAmbient, 0.1f, 0.1f, 0.1f, 1);
+        set4(in.lightDiffuse, 1, 1, 1, 1);
+        set4(in.lightSpecular, 1, 1, 1, 1);
+        set4(in.materialAmbient, 0.4f, 0.8f, 0.2f, 1);
+        set4(in.materialDiffuse, 0.4f, 0.8f, 0.2f, 1);
+        set4(in.materialSpecular, 0.4f, 0.4f, 0.4f, 1);
+        in.materialShininess = 32;
     }
 
     static Vertex vertex(float x, float y, float z, float nx, float ny, float nz) {
@@ -42,7 +41,7 @@ protected:
         return v;
     }
 
-    Sorvex sorvex;
+    LightingInputs in;
 };
 
 // ambient + diffuse * kd + specular * ks with the demonstration's products.
@@ -93,10 +92,10 @@ TEST_F(StagesLighting, ColoursForLightAndMaterialCases) {
     };
     for (const LightCase& c : cases) {
         SCOPED_TRACE(c.name);
-        set4(sorvex.lightPosition, c.light[0], c.light[1], c.light[2], c.light[3]);
-        sorvex.materialShininess = c.shininess;
+        set4(in.lightPosition, c.light[0], c.light[1], c.light[2], c.light[3]);
+        in.materialShininess = c.shininess;
         VertexList polygon{vertex(c.position[0], c.position[1], c.position[2], c.normal[0], c.normal[1], c.normal[2])};
-        ASSERT_TRUE(sorvex.lightVertices(polygon));
+        stage::light(in, polygon);
         ASSERT_EQ(polygon.size(), 1u);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(polygon[0].color[i], c.expected[i], 2e-6) << "component " << i;
         // Position and normal are read only.
@@ -106,9 +105,9 @@ TEST_F(StagesLighting, ColoursForLightAndMaterialCases) {
 }
 
 TEST_F(StagesLighting, EachVertexLitFromItsOwnPositionAndNormal) {
-    set4(sorvex.lightPosition, 0, 0, 1, 0);
+    set4(in.lightPosition, 0, 0, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 1), vertex(1, 0, -5, 0, 0, -1), vertex(0, 1, -5, 0, 0, 1)};
-    ASSERT_TRUE(sorvex.lightVertices(polygon));
+    stage::light(in, polygon);
     EXPECT_NEAR(polygon[0].color[1], 1.28, 2e-6);
     EXPECT_NEAR(polygon[1].color[1], 0.08, 2e-6);  // facing away: ambient
     // Off-axis eye: lit diffusely in full, highlight reduced but present.
@@ -117,31 +116,22 @@ TEST_F(StagesLighting, EachVertexLitFromItsOwnPositionAndNormal) {
 }
 
 TEST_F(StagesLighting, ZeroNormalGetsAmbientWithoutNaN) {
-    set4(sorvex.lightPosition, 1, 1, 1, 0);
+    set4(in.lightPosition, 1, 1, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 0)};
-    ASSERT_TRUE(sorvex.lightVertices(polygon));
+    stage::light(in, polygon);
     const float expected[4] = {0.04f, 0.08f, 0.02f, 1};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(polygon[0].color[i], expected[i], 1e-6);
 }
 
 TEST_F(StagesLighting, LightZeroDisabledKeepsRecordedColours) {
-    sorvex.light0Enabled = 0;
-    set4(sorvex.lightPosition, 0, 0, 1, 0);
+    in.light0Enabled = false;
+    set4(in.lightPosition, 0, 0, 1, 0);
     VertexList polygon{vertex(0, 0, -5, 0, 0, 1), vertex(1, 0, -5, 0, 0, 1)};
-    ASSERT_TRUE(sorvex.lightVertices(polygon));
+    stage::light(in, polygon);
     for (const Vertex& v : polygon) {
         EXPECT_EQ(v.color[0], 0.25f);
         EXPECT_EQ(v.color[3], 0.5f);
     }
-}
-
-TEST_F(StagesLighting, StageOffDeclinesAndChangesNothing) {
-    sorvex.lightingStageOn = false;
-    set4(sorvex.lightPosition, 0, 0, 1, 0);
-    VertexList polygon{vertex(0, 0, -5, 0, 0, 1)};
-    EXPECT_FALSE(sorvex.lightVertices(polygon));
-    EXPECT_EQ(polygon[0].color[0], 0.25f);
-    EXPECT_EQ(polygon[0].color[2], 0.75f);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "RasterSetup.h"
-#include "Sorvex.h"
+#include "Stages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -22,23 +22,22 @@ uint32_t bits(float f) {
 // Equal bits, or both NaN (the payload of a NaN is not part of the result).
 bool same(float a, float b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
 
-void prepare(Sorvex& s, int width, int height, int textureWidth, int textureHeight, int wrapS, int wrapT,
+// One side of a comparison: a frame buffer and a texture of its own, and the
+// count of its rasterized triangles.
+struct Target {
+    FrameBuffer fb;
+    TextureCopy texture;
+    int numRasterized = 0;
+};
+
+void prepare(Target& s, int width, int height, int textureWidth, int textureHeight, int wrapS, int wrapT,
              std::mt19937& rng) {
-    s.rasterizationStageOn = true;
-    s.frameBuffer.resize(width, height);
-    s.frameBuffer.color.assign(size_t(width) * height * 4, 0.0f);
-    s.frameBuffer.depth.assign(size_t(width) * height, 1.0f);
-    s.frameBuffer.clearWritten();
-    TextureCopy& tex = s.texture;
-    tex.width = textureWidth;
-    tex.height = textureHeight;
-    tex.levelCount = 1;
-    tex.wrapS = wrapS;
-    tex.wrapT = wrapT;
-    tex.block.resize(size_t(textureWidth) * textureHeight * 4);
+    test_support::resetFrameBuffer(s.fb, width, height, 0.0f);
     std::uniform_real_distribution<float> unit(0, 1);
-    for (float& f : tex.block) f = unit(rng);
-    tex.levels = {tex.block.data()};
+    test_support::oneLevelTexture(s.texture, textureWidth, textureHeight, wrapS, [&](int, int, float* texel) {
+        for (int i = 0; i < 4; ++i) texel[i] = unit(rng);
+    });
+    s.texture.wrapT = wrapT;
 }
 
 // Coordinates of several kinds: plain, on integers, on half values, and
@@ -61,7 +60,7 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
     std::uniform_int_distribution<int> coin(0, 1), size(1, 9), count(1, 12);
     const int sizes[][2] = {{61, 47}, {64, 64}, {5, 3}, {1, 1}, {130, 7}};
     int compared = 0, pixelsWritten = 0;
-    Sorvex reference, simd;  // prepare() resets everything a scene uses
+    Target reference, simd;  // prepare() resets everything a scene uses
     for (int scene = 0; scene < 400; ++scene) {
         const int* fb = sizes[scene % 5];
         const int tw = size(rng) * (coin(rng) ? 1 : 7), th = size(rng);
@@ -72,13 +71,15 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
         prepare(simd, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
 
         const bool depth = coin(rng), cull = coin(rng), textured = coin(rng);
-        perspectiveTexturing = coin(rng);
-        roundTexelCoords = coin(rng);
-        for (Sorvex* s : {&reference, &simd}) {
-            s->depthTestEnabled = depth;
-            s->cullFaceEnabled = cull;
-            s->texture2DEnabled = textured;
-        }
+        RasterInputs in;
+        in.depthTest = depth;
+        in.cullFace = cull;
+        in.texture2D = textured;
+        in.options.perspectiveTexturing = coin(rng);
+        in.options.roundTexelCoords = coin(rng);
+        RasterInputs inReference = in, inSimd = in;
+        inReference.texture = &reference.texture;
+        inSimd.texture = &simd.texture;
         const float lo = -0.3f * fb[0], hi = 1.3f * fb[0];
         const int triangles = count(rng);
         int countReference = 0, countSimd = 0;
@@ -94,16 +95,12 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
                 window[k].texCoord[1] = texCoord(rng);
                 clip[k].position[3] = clipW(rng);
             }
-            numRasterized = 0;
-            rasterizeTriangleWith(reference, window, clip, RasterLoop::Reference);
-            countReference += numRasterized;
-            numRasterized = 0;
-            rasterizeTriangleWith(simd, window, clip, RasterLoop::Simd);
-            countSimd += numRasterized;
+            stage::rasterize(inReference, window, clip, reference.fb, countReference, RasterLoop::Reference);
+            stage::rasterize(inSimd, window, clip, simd.fb, countSimd, RasterLoop::Simd);
         }
         ASSERT_EQ(countReference, countSimd) << "scene " << scene;
-        const auto& a = reference.frameBuffer;
-        const auto& b = simd.frameBuffer;
+        const auto& a = reference.fb;
+        const auto& b = simd.fb;
         for (size_t i = 0; i < a.color.size(); ++i) {
             ASSERT_TRUE(same(a.color[i], b.color[i]))
                 << "scene " << scene << " colour float " << i << ": " << a.color[i] << " vs " << b.color[i];
@@ -116,8 +113,6 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
         ASSERT_EQ(a.hasPending(), b.hasPending()) << "scene " << scene;
         ++compared;
     }
-    perspectiveTexturing = false;
-    roundTexelCoords = false;
     EXPECT_EQ(compared, 400);
     EXPECT_GT(pixelsWritten, 100000);  // the scenes really drew something
 }
@@ -132,7 +127,7 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
     std::uniform_real_distribution<float> jitter(-1, 1), unit(0, 1);
     std::uniform_int_distribution<int> row(0, 52);
     const float tilts[] = {0.0f, 1e-6f, 1e-4f, 1e-2f};
-    Sorvex reference, simd;
+    Target reference, simd;
     for (int trial = 0; trial < 2000; ++trial) {
         std::mt19937 texRng(trial);
         prepare(reference, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
@@ -163,11 +158,11 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
             for (float& c : window[k].color) c = unit(rng);
             clip[k].position[3] = 1;
         }
-        rasterizeTriangleWith(reference, window, clip, RasterLoop::Reference);
-        rasterizeTriangleWith(simd, window, clip, RasterLoop::Simd);
-        for (size_t i = 0; i < reference.frameBuffer.color.size(); ++i) {
-            ASSERT_TRUE(same(reference.frameBuffer.color[i], simd.frameBuffer.color[i]))
-                << "trial " << trial << " float " << i;
+        const RasterInputs in;
+        stage::rasterize(in, window, clip, reference.fb, reference.numRasterized, RasterLoop::Reference);
+        stage::rasterize(in, window, clip, simd.fb, simd.numRasterized, RasterLoop::Simd);
+        for (size_t i = 0; i < reference.fb.color.size(); ++i) {
+            ASSERT_TRUE(same(reference.fb.color[i], simd.fb.color[i])) << "trial " << trial << " float " << i;
         }
     }
 }

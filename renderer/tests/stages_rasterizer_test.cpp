@@ -1,6 +1,6 @@
 // Rasterizer: exact pixel sets, depth, culling and texel choice. Every case
 // runs through both pixel loops (the plain reference loop and the SIMD loop
-// that Sorvex uses).
+// that Sorvex uses) of the kernel, on a frame buffer and inputs of its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "RasterSetup.h"
-#include "Sorvex.h"
+#include "Stages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,47 +31,24 @@ struct Corner {
 class StagesRasterizer : public ::testing::TestWithParam<RasterLoop> {
 protected:
     void SetUp() override {
-        sorvex.rasterizationStageOn = true;
-        perspectiveTexturing = false;
-        roundTexelCoords = false;
-        numRasterized = 0;
+        in.texture = &texture;
         useFrameBuffer(16, 16);
     }
-    void TearDown() override {
-        perspectiveTexturing = false;
-        roundTexelCoords = false;
-    }
 
-    void useFrameBuffer(int width, int height) {
-        FrameBuffer& fb = sorvex.frameBuffer;
-        fb.resize(width, height);
-        fb.color.assign(size_t(width) * height * 4, kUnwritten);
-        fb.depth.assign(size_t(width) * height, 1.0f);
-        fb.clearWritten();
-    }
+    void useFrameBuffer(int width, int height) { test_support::resetFrameBuffer(fb, width, height, kUnwritten); }
 
     // A W x H texture whose texel (c, r) is (c, r, 100 + c, 200 + r).
-    void useTexture(int width, int height, int wrap = 0x2901) {
-        TextureCopy& tex = sorvex.texture;
-        tex.width = width;
-        tex.height = height;
-        tex.levelCount = 1;
-        tex.block.resize(size_t(width) * height * 4);
-        for (int r = 0; r < height; ++r) {
-            for (int c = 0; c < width; ++c) {
-                float* texel = &tex.block[(size_t(r) * width + c) * 4];
-                texel[0] = float(c);
-                texel[1] = float(r);
-                texel[2] = 100.0f + c;
-                texel[3] = 200.0f + r;
-            }
-        }
-        tex.levels = {tex.block.data()};
-        tex.wrapS = tex.wrapT = wrap;
-        sorvex.texture2DEnabled = 1;
+    void useTexture(int width, int height, int wrap = test_support::kRepeat) {
+        test_support::oneLevelTexture(texture, width, height, wrap, [](int c, int r, float* texel) {
+            texel[0] = float(c);
+            texel[1] = float(r);
+            texel[2] = 100.0f + c;
+            texel[3] = 200.0f + r;
+        });
+        in.texture2D = true;
     }
 
-    bool draw(Corner a, Corner b, Corner c) {
+    void draw(Corner a, Corner b, Corner c) {
         Vertex window[3], clip[3];
         const Corner corners[3] = {a, b, c};
         for (int i = 0; i < 3; ++i) {
@@ -89,28 +66,24 @@ protected:
             clip[i].position[3] = k.w;
         }
         const Vertex windowCopy[3] = {window[0], window[1], window[2]};
-        const bool result = rasterizeTriangleWith(sorvex, window, clip, GetParam());
+        stage::rasterize(in, window, clip, fb, numRasterized, GetParam());
         EXPECT_EQ(std::memcmp(window, windowCopy, sizeof window), 0);  // the triangle is read only
-        return result;
     }
 
-    const float* color(int x, int y) const {
-        return &sorvex.frameBuffer.color[(size_t(y) * sorvex.frameBuffer.width + x) * 4];
-    }
-    float depth(int x, int y) const { return sorvex.frameBuffer.depth[size_t(y) * sorvex.frameBuffer.width + x]; }
+    const float* color(int x, int y) const { return &fb.color[(size_t(y) * fb.width + x) * 4]; }
+    float depth(int x, int y) const { return fb.depth[size_t(y) * fb.width + x]; }
 
     // The pixels whose colour was written. Every case also holds the frame
     // buffer's written record to them: exactly these pixels are flagged, and
     // the pending bounds hold them all (and are empty only when none is).
     PixelSet written() const {
         PixelSet set;
-        for (int y = 0; y < sorvex.frameBuffer.height; ++y) {
-            for (int x = 0; x < sorvex.frameBuffer.width; ++x) {
+        for (int y = 0; y < fb.height; ++y) {
+            for (int x = 0; x < fb.width; ++x) {
                 if (color(x, y)[0] != kUnwritten) set.insert({x, y});
             }
         }
         EXPECT_EQ(flagged(ColorWritten), set) << "the written record disagrees with the colours";
-        const FrameBuffer& fb = sorvex.frameBuffer;
         EXPECT_EQ(fb.hasPending(), !flagged(ColorWritten | DepthWritten).empty());
         for (const Pixel& p : flagged(ColorWritten | DepthWritten)) {
             EXPECT_TRUE(p.first >= fb.pendingX0 && p.first <= fb.pendingX1 && p.second >= fb.pendingY0 &&
@@ -121,7 +94,6 @@ protected:
     }
     PixelSet flagged(unsigned char flag) const {
         PixelSet set;
-        const FrameBuffer& fb = sorvex.frameBuffer;
         for (int y = 0; y < fb.height; ++y) {
             for (int x = 0; x < fb.width; ++x) {
                 if (fb.written[size_t(y) * fb.width + x] & flag) set.insert({x, y});
@@ -133,7 +105,10 @@ protected:
     // The texel (column, row) a written pixel took.
     Pixel texelAt(int x, int y) const { return {int(color(x, y)[0]), int(color(x, y)[1])}; }
 
-    Sorvex sorvex;
+    RasterInputs in;
+    TextureCopy texture;
+    FrameBuffer fb;
+    int numRasterized = 0;
 };
 
 PixelSet where(int width, int height, bool (*keep)(int, int)) {
@@ -148,20 +123,13 @@ PixelSet where(int width, int height, bool (*keep)(int, int)) {
 
 const PixelSet kFifteen = where(16, 16, [](int x, int y) { return x + y <= 4; });
 
-TEST_P(StagesRasterizer, StageOffDeclinesAndWritesNothing) {
-    sorvex.rasterizationStageOn = false;
-    EXPECT_FALSE(draw({0, 0}, {4, 0}, {0, 4}));
-    EXPECT_TRUE(written().empty());
-    EXPECT_EQ(numRasterized, 0);
-}
-
 TEST_P(StagesRasterizer, FifteenPixelTriangleWithInterpolatedColour) {
     Corner a{0, 0}, b{4, 0}, c{0, 4};
     a.r = 1, a.g = 0, a.b = 0;
     b.r = 0, b.g = 1, b.b = 0;
     c.r = 0, c.g = 0, c.b = 1;
     a.a = b.a = c.a = 0.5f;
-    EXPECT_TRUE(draw(a, b, c));
+    draw(a, b, c);
     EXPECT_EQ(written(), kFifteen);
     EXPECT_EQ(written().count({5, 0}), 0u);
     EXPECT_EQ(numRasterized, 1);
@@ -202,9 +170,11 @@ TEST_P(StagesRasterizer, CullingAndWinding) {
         SCOPED_TRACE(c.name);
         useFrameBuffer(16, 16);
         numRasterized = 0;
-        sorvex.cullFaceEnabled = c.culling;
-        const bool ok = c.clockwise ? draw({0, 0}, {0, 4}, {4, 0}) : draw({0, 0}, {4, 0}, {0, 4});
-        EXPECT_TRUE(ok);
+        in.cullFace = c.culling;
+        if (c.clockwise)
+            draw({0, 0}, {0, 4}, {4, 0});
+        else
+            draw({0, 0}, {4, 0}, {0, 4});
         EXPECT_EQ(written(), c.drawn ? kFifteen : PixelSet{});
         EXPECT_EQ(numRasterized, c.drawn ? 1 : 0);
     }
@@ -214,10 +184,10 @@ TEST_P(StagesRasterizer, ClockwiseFillMatchesCounterClockwiseColours) {
     Corner a{1.3f, 0.2f}, b{11.7f, 3.1f}, c{4.2f, 9.9f};
     a.r = 1, b.g = 0.5f, c.b = 0.25f;
     draw(a, b, c);
-    const std::vector<float> ccw = sorvex.frameBuffer.color;
+    const std::vector<float> ccw = fb.color;
     useFrameBuffer(16, 16);
     draw(a, c, b);
-    EXPECT_EQ(sorvex.frameBuffer.color, ccw);
+    EXPECT_EQ(fb.color, ccw);
 }
 
 TEST_P(StagesRasterizer, HalfValuesMoveUpByPointTwoInXAndYOnly) {
@@ -229,7 +199,7 @@ TEST_P(StagesRasterizer, HalfValuesMoveUpByPointTwoInXAndYOnly) {
 
     // Depth is left as computed. This once pinned 0.5 becoming 0.7, which
     // put a surface at exactly 0.5 behind one at 0.55.
-    sorvex.depthTestEnabled = 1;
+    in.depthTest = true;
     for (float z : {0.5f, -0.5f, 0.25f}) {
         useFrameBuffer(16, 16);
         draw({0, 0, z}, {4, 0, z}, {0, 4, z});
@@ -247,7 +217,7 @@ TEST_P(StagesRasterizer, HalfValuesMoveUpByPointTwoInXAndYOnly) {
 TEST_P(StagesRasterizer, WrittenRecordFlagsDepthOnlyWithTheDepthTest) {
     draw({0, 0, 0.5f}, {4, 0, 0.5f}, {0, 4, 0.5f});
     EXPECT_EQ(flagged(DepthWritten), PixelSet{}) << "no depth test: the depth array is not written";
-    sorvex.depthTestEnabled = 1;
+    in.depthTest = true;
     draw({2, 0, 0.25f}, {8, 0, 0.25f}, {2, 6, 0.25f});
     const PixelSet second = where(16, 16, [](int x, int y) { return x >= 2 && (x - 2) + y <= 6; });
     EXPECT_EQ(flagged(DepthWritten), second);
@@ -255,8 +225,8 @@ TEST_P(StagesRasterizer, WrittenRecordFlagsDepthOnlyWithTheDepthTest) {
     // Pixels that fail the depth test are neither written nor flagged.
     useFrameBuffer(16, 16);
     draw({0, 0, 0.25f}, {4, 0, 0.25f}, {0, 4, 0.25f});
-    sorvex.frameBuffer.clearWritten();
-    sorvex.frameBuffer.color.assign(sorvex.frameBuffer.color.size(), kUnwritten);
+    fb.clearWritten();
+    fb.color.assign(fb.color.size(), kUnwritten);
     draw({0, 0, 0.75f}, {8, 0, 0.75f}, {0, 8, 0.75f});
     const PixelSet behindNot = where(16, 16, [](int x, int y) { return x + y <= 8 && x + y > 4; });
     EXPECT_EQ(written(), behindNot);
@@ -281,7 +251,7 @@ TEST_P(StagesRasterizer, DepthTestTolerance) {
     for (const DepthCase& c : cases) {
         SCOPED_TRACE(c.name);
         useFrameBuffer(16, 16);
-        sorvex.depthTestEnabled = c.depthTest;
+        in.depthTest = c.depthTest;
         Corner a{0, 0, c.first}, b{6, 0, c.first}, d{0, 6, c.first};
         a.r = b.r = d.r = 1;
         draw(a, b, d);
@@ -298,7 +268,7 @@ TEST_P(StagesRasterizer, DepthTestTolerance) {
 }
 
 TEST_P(StagesRasterizer, NaNDepthFailsTheTest) {
-    sorvex.depthTestEnabled = 1;
+    in.depthTest = true;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     draw({0, 0, nan}, {4, 0, 0.5f}, {0, 4, 0.5f});
     EXPECT_TRUE(written().empty());
@@ -331,7 +301,7 @@ TEST_P(StagesRasterizer, TexelChoiceAffine) {
         SCOPED_TRACE(c.name);
         useFrameBuffer(16, 16);
         useTexture(6, 4, c.wrap);
-        roundTexelCoords = c.round;
+        in.options.roundTexelCoords = c.round;
         Corner a{0, 0}, b{4, 0}, d{0, 4};
         a.s = b.s = d.s = c.s;
         a.t = b.t = d.t = c.t;
@@ -347,8 +317,8 @@ TEST_P(StagesRasterizer, TexelChoiceAffine) {
 
 TEST_P(StagesRasterizer, TextureWithoutLevelUsesColour) {
     useTexture(4, 4);
-    sorvex.texture.levelCount = 0;
-    sorvex.texture.levels.clear();
+    texture.levelCount = 0;
+    texture.levels.clear();
     Corner a{0, 0}, b{4, 0}, c{0, 4};
     a.r = b.r = c.r = 0.625f;
     draw(a, b, c);
@@ -357,7 +327,7 @@ TEST_P(StagesRasterizer, TextureWithoutLevelUsesColour) {
 
 TEST_P(StagesRasterizer, TexturingOffIgnoresTexture) {
     useTexture(4, 4);
-    sorvex.texture2DEnabled = 0;
+    in.texture2D = false;
     Corner a{0, 0}, b{4, 0}, c{0, 4};
     a.r = b.r = c.r = 0.625f;
     draw(a, b, c);
@@ -374,9 +344,9 @@ const Corner kTexturedCorners[3] = {
 TEST_P(StagesRasterizer, PerspectiveWithEqualWMatchesAffine) {
     useTexture(64, 64);
     for (bool round : {false, true}) {
-        roundTexelCoords = round;
+        in.options.roundTexelCoords = round;
         useFrameBuffer(16, 16);
-        perspectiveTexturing = false;
+        in.options.perspectiveTexturing = false;
         Corner a = kTexturedCorners[0], b = kTexturedCorners[1], c = kTexturedCorners[2];
         a.w = b.w = c.w = 2.5f;
         draw(a, b, c);
@@ -384,7 +354,7 @@ TEST_P(StagesRasterizer, PerspectiveWithEqualWMatchesAffine) {
         std::vector<Pixel> affine;
         for (const Pixel& p : pixels) affine.push_back(texelAt(p.first, p.second));
         useFrameBuffer(16, 16);
-        perspectiveTexturing = true;
+        in.options.perspectiveTexturing = true;
         draw(a, b, c);
         ASSERT_EQ(written(), pixels);
         int same = 0, i = 0;
@@ -403,7 +373,7 @@ TEST_P(StagesRasterizer, PerspectiveFollowsClipW) {
     // The true perspective-correct coordinate from screen barycentrics:
     // (sum l_i s_i / w_i) / (sum l_i / w_i).
     useTexture(64, 64);
-    perspectiveTexturing = true;
+    in.options.perspectiveTexturing = true;
     Corner v[3] = {kTexturedCorners[0], kTexturedCorners[1], kTexturedCorners[2]};
     v[0].w = 1, v[1].w = 4, v[2].w = 2;
     draw(v[0], v[1], v[2]);
@@ -430,7 +400,7 @@ TEST_P(StagesRasterizer, PerspectiveRowThroughVertexTakesClampedTexel) {
     // Row 4 meets the apex (4, 4) from both of its edges: xL = xR, so u is
     // not finite and the clamp makes s = t = 1, the last texel.
     useTexture(8, 8);
-    perspectiveTexturing = true;
+    in.options.perspectiveTexturing = true;
     Corner a{0, 0}, b{8, 0}, c{4, 4};
     a.s = 0.1f, b.s = 0.2f, c.s = 0.3f;
     a.t = 0.1f, b.t = 0.2f, c.t = 0.3f;
@@ -448,14 +418,14 @@ TEST_P(StagesRasterizer, WritesOnlyInsideTheFrameBuffer) {
     EXPECT_EQ(written(), expected);
     // Far larger than the buffer on every side: all of it, nothing beyond.
     useFrameBuffer(8, 6);
-    sorvex.depthTestEnabled = 1;
+    in.depthTest = true;
     draw({-1000, -1000}, {1000, -1000}, {0, 3000});
     EXPECT_EQ(written().size(), 48u);
 }
 
 TEST_P(StagesRasterizer, ZeroAreaCountedButWritesNothing) {
-    EXPECT_TRUE(draw({0, 0}, {4, 4}, {8, 8}));
-    EXPECT_TRUE(draw({3, 3}, {3, 3}, {3, 3}));
+    draw({0, 0}, {4, 4}, {8, 8});
+    draw({3, 3}, {3, 3}, {3, 3});
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(numRasterized, 2);
 }
@@ -464,10 +434,10 @@ TEST_P(StagesRasterizer, NonFiniteCornersWriteNothing) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     useTexture(4, 4);
-    perspectiveTexturing = true;
-    EXPECT_TRUE(draw({nan, 0}, {4, 0}, {0, 4}));
-    EXPECT_TRUE(draw({0, 0}, {inf, 0}, {0, 4}));
-    EXPECT_TRUE(draw({0, -inf}, {4, 0}, {0, inf}));
+    in.options.perspectiveTexturing = true;
+    draw({nan, 0}, {4, 0}, {0, 4});
+    draw({0, 0}, {inf, 0}, {0, 4});
+    draw({0, -inf}, {4, 0}, {0, inf});
     EXPECT_TRUE(written().empty());
 }
 
@@ -491,19 +461,5 @@ INSTANTIATE_TEST_SUITE_P(BothLoops, StagesRasterizer, ::testing::Values(RasterLo
                          [](const ::testing::TestParamInfo<RasterLoop>& info) {
                              return info.param == RasterLoop::Reference ? "Reference" : "Simd";
                          });
-
-TEST(StagesRasterizerEntry, SorvexUsesTheFastLoopAndCounts) {
-    Sorvex sorvex;
-    sorvex.rasterizationStageOn = true;
-    sorvex.frameBuffer.resize(8, 8);
-    numRasterized = 0;
-    Vertex window[3], clip[3];
-    window[1].position[0] = 4;
-    window[2].position[1] = 4;
-    for (Vertex& v : window) v.color[0] = 1;
-    EXPECT_TRUE(sorvex.rasterizeTriangle(window, clip));
-    EXPECT_EQ(numRasterized, 1);
-    EXPECT_EQ(sorvex.frameBuffer.color[(1 * 8 + 1) * 4], 1);
-}
 
 }  // namespace

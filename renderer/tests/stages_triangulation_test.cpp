@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Sorvex.h"
+#include "Stages.h"
 
 namespace {
 
@@ -37,14 +37,12 @@ TEST(StagesTriangulation, FanRecords) {
         {"pentagon", 5, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
         {"heptagon", 7, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6}},
     };
-    Sorvex sorvex;
-    sorvex.triangulationStageOn = true;
     for (const FanCase& c : cases) {
         SCOPED_TRACE(c.name);
         VertexList in;
         for (int i = 0; i < c.n; ++i) in.push_back(numbered(i));
         VertexList out;
-        ASSERT_TRUE(sorvex.triangulate(in, out));
+        stage::triangulate(in, out);
         ASSERT_EQ(out.size(), c.expected.size());
         for (size_t i = 0; i < out.size(); ++i) {
             const Vertex want = numbered(c.expected[i]);
@@ -54,20 +52,11 @@ TEST(StagesTriangulation, FanRecords) {
 }
 
 TEST(StagesTriangulation, AppendsWithoutClearing) {
-    Sorvex sorvex;
-    sorvex.triangulationStageOn = true;
     VertexList out{numbered(9)};
-    ASSERT_TRUE(sorvex.triangulate(VertexList{numbered(0), numbered(1), numbered(2)}, out));
+    stage::triangulate(VertexList{numbered(0), numbered(1), numbered(2)}, out);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[0].position[0], 900);
     EXPECT_EQ(out[1].position[0], 0);
-}
-
-TEST(StagesTriangulation, StageOffDeclinesAndLeavesOutputEmpty) {
-    Sorvex sorvex;
-    VertexList out;
-    EXPECT_FALSE(sorvex.triangulate(VertexList{numbered(0), numbered(1), numbered(2), numbered(3)}, out));
-    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

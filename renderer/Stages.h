@@ -1,0 +1,60 @@
+// The four software stages as kernels: each a function of a small record of
+// what it reads and of the data it changes, with no GL and no renderer
+// object behind it. Sorvex (Sorvex.h) fills the records from the renderer's
+// snapshot and calls these when a stage is switched on.
+#pragma once
+
+#include "Records.h"
+#include "TextureCopy.h"
+
+// Light 0 and the front material, as captureState reads them.
+struct LightingInputs {
+    float materialAmbient[4] = {0, 0, 0, 0};
+    float materialDiffuse[4] = {0, 0, 0, 0};
+    float materialSpecular[4] = {0, 0, 0, 0};
+    float materialShininess = 0;
+    float lightAmbient[4] = {0, 0, 0, 0};
+    float lightDiffuse[4] = {0, 0, 0, 0};
+    float lightSpecular[4] = {0, 0, 0, 0};
+    float lightPosition[4] = {0, 0, 0, 0};  // eye space
+    bool light0Enabled = false;
+};
+
+// The rasterizer's settings that are not GL state; the demonstration program
+// toggles them from the keyboard.
+struct RasterOptions {
+    bool perspectiveTexturing = false;  // perspective-correct texture coordinates
+    bool roundTexelCoords = false;      // nearest texel index instead of truncation
+};
+
+// What the rasterizer reads besides the triangle.
+struct RasterInputs {
+    bool depthTest = false;
+    bool cullFace = false;
+    bool texture2D = false;
+    const TextureCopy* texture = nullptr;  // only level 0 is read; may be null with texture2D off
+    RasterOptions options;
+};
+
+enum class RasterLoop { Reference, Simd };
+
+namespace stage {
+
+// L: per-vertex Phong lighting of every vertex's colour (Lighting.cpp). With
+// light 0 disabled the recorded colours are kept.
+void light(const LightingInputs& in, VertexList& polygon);
+
+// C: the polygon in clip coordinates cut to the four side planes; out is
+// replaced (Clipping.cpp).
+void clip(const VertexList& in, VertexList& out);
+
+// T: a fan around the first vertex, appended to out (Triangulation.cpp).
+void triangulate(const VertexList& in, VertexList& out);
+
+// R: one triangle (window-space corners, and their clip-space records for w)
+// into fb. Adds 1 to numRasterized unless the cull test drops the triangle
+// (Rasterizer.cpp). Both loops write the same pixels; Simd is the fast one.
+void rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
+               int& numRasterized, RasterLoop loop = RasterLoop::Simd);
+
+}  // namespace stage

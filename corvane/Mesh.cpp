@@ -1,6 +1,7 @@
 #include "Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <climits>
@@ -13,7 +14,8 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// Most characters are above the blank, so one comparison settles them.
+bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -72,6 +74,12 @@ std::int32_t toIndex(std::int32_t field) { return field == INT_MIN ? INT_MIN : f
 
 bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// 2^k for k from -1074 (the smallest subnormal) to 1023.
+double powerOfTwo(int k) {
+    if (k >= -1022) return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+    return std::bit_cast<double>(std::uint64_t{1} << (k + 1074));
+}
+
 // The vector times a power of two that brings its largest component into
 // [1, 2): exact for every component that stays normal, and the rest are too
 // small to matter beside the largest. Zero stays zero; finite vectors only.
@@ -79,7 +87,15 @@ Point3 scaledToUnitRange(const Point3& p) {
     const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     if (largest == 0) return {};
     const int e = std::ilogb(largest);
-    return {std::scalbn(p.x, -e), std::scalbn(p.y, -e), std::scalbn(p.z, -e)};
+    // A product with an exact power of two is rounded once, as scalbn is, so
+    // it gives scalbn's values without its call. Beyond 2^1023 the factor is
+    // no double: two factors then, both scaling up, which is exact.
+    if (-e <= 1023) {
+        const double f = powerOfTwo(-e);
+        return {p.x * f, p.y * f, p.z * f};
+    }
+    const double f = powerOfTwo(-e - 1023), g = powerOfTwo(1023);
+    return {p.x * g * f, p.y * g * f, p.z * g * f};
 }
 
 // Unit length, or zero when the vector has no direction (zero, infinite or
@@ -128,9 +144,48 @@ Mesh::Mesh(const char* path) {
 }
 
 void Mesh::read(std::istream& in) {
-    // Lines are read whole, whatever their length.
-    std::string line;
-    while (std::getline(in, line)) readLine(line);
+    // The whole stream in one block, read in growing chunks (a pipe has no
+    // size to ask for), then cut at line feeds: no allocation per line, and
+    // lines of any length.
+    std::string text;
+    std::size_t used = 0;
+    for (std::size_t chunk = std::size_t{1} << 20;; chunk = std::min(chunk * 2, std::size_t{1} << 28)) {
+        text.resize(used + chunk);
+        in.read(text.data() + used, static_cast<std::streamsize>(chunk));
+        used += static_cast<std::size_t>(in.gcount());
+        if (!in) break;
+    }
+    text.resize(used);
+
+    // The lists grow to about their final size at once: a face line holds
+    // at least one corner.
+    std::size_t counts[4] = {0, 0, 0, 0};  // v, vn, vt, f
+    const std::string_view all(text);
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        const std::string_view line = all.substr(start, end - start);
+        if (line.size() > 1 && line[0] == 'v' && line[1] == ' ')
+            ++counts[0];
+        else if (line.size() > 2 && line[0] == 'v' && line[1] == 'n' && line[2] == ' ')
+            ++counts[1];
+        else if (line.size() > 2 && line[0] == 'v' && line[1] == 't' && line[2] == ' ')
+            ++counts[2];
+        else if (line.size() > 1 && line[0] == 'f' && line[1] == ' ')
+            ++counts[3];
+        start = end + 1;
+    }
+    positions.reserve(positions.size() + counts[0]);
+    normals.reserve(normals.size() + counts[1]);
+    texCoords.reserve(texCoords.size() + counts[2]);
+    faces.reserve(faces.size() + counts[3]);
+    for (auto* indices : {&positionIndices, &texCoordIndices, &normalIndices})
+        indices->reserve(indices->size() + 3 * counts[3]);
+
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        readLine(all.substr(start, end - start));
+        start = end + 1;
+    }
     computeBounds();
 }
 

@@ -128,8 +128,7 @@ void GLRenderer::glEnd() {
     }
     // The driver transforms its polygon in place, so it gets copies and the
     // recording stays as it was.
-    VertexList polygon;
-    polygon.reserve(polygonSize);
+    VertexList& polygon = polygonScratch;
     for (size_t first = 0; first < vertices.size(); first += polygonSize) {
         const size_t last = std::min(first + polygonSize, vertices.size());
         polygon.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),

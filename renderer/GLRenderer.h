@@ -198,4 +198,12 @@ public:
     // this value instead of asking at every glBegin.
     int windowWidth = -1;
     int windowHeight = -1;
+
+    // Working lists of glEnd and processPolygon, reused for every polygon so
+    // that the per-face work allocates nothing once they have grown; their
+    // contents mean nothing between calls.
+    VertexList polygonScratch;
+    VertexList clippedScratch;
+    VertexList trianglesScratch;
+    VertexList clipCopyScratch;
 };

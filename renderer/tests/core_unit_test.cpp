@@ -344,6 +344,29 @@ TEST(CoreCapture, RecordsAttributesAsOpenGLWouldAndKeepsTheRecording) {
     EXPECT_EQ(r.clipInputs[0][1].position[0], 11);
 }
 
+// A held state is snapshot whole at the first glBegin only; releasing it,
+// or holding it anew, brings back the snapshot at the next glBegin.
+TEST(CoreCapture, HeldStateIsSnapshotOnceUntilReleased) {
+    RecordingRenderer r;
+    r.softwareRendering = true;
+    auto triangle = [&] {
+        r.glBegin(kTriangles);
+        for (int i = 0; i < 3; ++i) r.glVertex4f(static_cast<float>(i == 1), static_cast<float>(i == 2), 0, 1);
+        r.glEnd();
+    };
+    r.holdCapturedState(true);
+    for (int i = 0; i < 3; ++i) triangle();
+    EXPECT_EQ(r.captures, 1);
+    r.holdCapturedState(true);
+    triangle();
+    EXPECT_EQ(r.captures, 2);
+    r.holdCapturedState(false);
+    triangle();
+    triangle();
+    EXPECT_EQ(r.captures, 4);
+    EXPECT_EQ(r.clipInputs.size(), 6u);
+}
+
 TEST(CoreCapture, SecondBeginDiscardsTheRecordingAndSnapshotsAgain) {
     RecordingRenderer r;
     r.softwareRendering = true;

@@ -1,5 +1,6 @@
-// The software frame buffer, the renderer's clear and display of it, and the
-// float copy of the bound texture.
+// The software frame buffer, the renderer's clear and display of it, the
+// hand-over of its pixels and depth at each switch between the software and
+// the hardware within a frame, and the float copy of the bound texture.
 #include "GLRenderer.h"
 
 #include <GL/glut.h>
@@ -200,6 +201,10 @@ void FrameBuffer::readWindowDepth() {
 void GLRenderer::glClear(unsigned int mask) {
     frameHasContent = false;
     if (softwareRendering) {
+        // What the software wrote and this clear leaves on the window (its
+        // colour or its depth) is brought there first; the rest is wiped.
+        constexpr unsigned int both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        if ((mask & both) != both && frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
         float clearColor[4];
         ::glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
         // Once per frame; captureState reuses this size for every glBegin.
@@ -216,7 +221,6 @@ void GLRenderer::glClear(unsigned int mask) {
             std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
             softwareDepthStale = false;
         }
-        // Whatever was pending, the window has just been cleared under it.
         frameBuffer.clearWritten();
     }
     ::glClear(mask);

@@ -58,7 +58,7 @@ struct PixelRect {
 // drawing order, the renderer brings the software's pixels onto the window at
 // every switch to the hardware and at the end of the frame, and only the
 // pixels the software wrote since the last time: `written` records them and
-// `pending` bounds them, so that nothing else of the window is covered.
+// the pending bounds hold them, so that nothing else of the window is covered.
 struct FrameBuffer {
     std::vector<float> color;  // width * height RGBA quadruples
     std::vector<float> depth;  // width * height values, 1.0 is far

@@ -709,6 +709,28 @@ TEST_F(CoreGL, SoftwareClearResizesAndClearsBothBuffers) {
     EXPECT_EQ(r.frameBuffer.color[100], 0.5f);
 }
 
+// A clear that leaves the window's colour (or depth) keeps what the software
+// wrote there: the pending pixels are brought onto the window first.
+TEST_F(CoreGL, PartialClearKeepsPendingSoftwarePixels) {
+    for (const unsigned int mask : {static_cast<unsigned int>(GL_DEPTH_BUFFER_BIT),
+                                    static_cast<unsigned int>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)}) {
+        SCOPED_TRACE(mask);
+        ::glClearColor(0, 0, 0, 1);
+        GLRenderer r;
+        r.softwareRendering = true;
+        r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        float* c = &r.frameBuffer.color[static_cast<std::size_t>(10 * kWidth + 20) * 4];
+        c[0] = c[3] = 1;
+        r.frameBuffer.written[10 * kWidth + 20] = ColorWritten;
+        r.frameBuffer.addPending(20, 10, 20, 10);
+        r.glClear(mask);
+        EXPECT_FALSE(r.frameBuffer.hasPending());
+        const bool kept = !(mask & GL_COLOR_BUFFER_BIT);
+        const e2e::Rgb want = kept ? e2e::Rgb{255, 0, 0} : e2e::Rgb{};
+        EXPECT_EQ(readPicture().at(20, kHeight - 1 - 10), want) << "pixel (20, 10)";
+    }
+}
+
 TEST_F(CoreGL, ClearWithSoftwareRenderingOffLeavesTheFrameBuffer) {
     GLRenderer r;
     r.frameHasContent = true;

@@ -78,7 +78,8 @@ TEST_F(StagesLighting, ColoursForLightAndMaterialCases) {
         // an even power of a negative c (here c^2 = 0.1) lit the side facing
         // away, and shininess 0 lit every vertex in full.
         {"even_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 2, demoColour(h, 0)},
-        {"demo_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 32, demoColour(h, 0)},
+        // The eye straight along -R: c = -1, and (-1)^32 would be a full highlight.
+        {"demo_shininess_c_minus_one_no_highlight", {-1, 0, 1, 0}, {5, 0, 5}, {0, 0, 1}, 32, demoColour(h, 0)},
         {"odd_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 3, demoColour(h, 0)},
         {"fractional_shininess_negative_c_no_highlight", {-1, 0, 1, 0}, {10, 0, -5}, {0, 0, 1}, 2.5f, demoColour(h, 0)},
         {"shininess_zero_facing_away_no_highlight", {0, 0, 1, 0}, {0, 0, -5}, {0, 0, -1}, 0, demoColour(0, 0)},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -144,47 +145,26 @@ Mesh::Mesh(const char* path) {
 }
 
 void Mesh::read(std::istream& in) {
-    // The whole stream in one block, read in growing chunks (a pipe has no
-    // size to ask for), then cut at line feeds: no allocation per line, and
-    // lines of any length.
-    std::string text;
-    std::size_t used = 0;
-    for (std::size_t chunk = std::size_t{1} << 20;; chunk = std::min(chunk * 2, std::size_t{1} << 28)) {
-        text.resize(used + chunk);
-        in.read(text.data() + used, static_cast<std::streamsize>(chunk));
-        used += static_cast<std::size_t>(in.gcount());
-        if (!in) break;
-    }
-    text.resize(used);
-
-    // The lists grow to about their final size at once: a face line holds
-    // at least one corner.
-    std::size_t counts[4] = {0, 0, 0, 0};  // v, vn, vt, f
-    const std::string_view all(text);
-    for (std::size_t start = 0; start < all.size();) {
-        const std::size_t end = std::min(all.find('\n', start), all.size());
-        const std::string_view line = all.substr(start, end - start);
-        if (line.size() > 1 && line[0] == 'v' && line[1] == ' ')
-            ++counts[0];
-        else if (line.size() > 2 && line[0] == 'v' && line[1] == 'n' && line[2] == ' ')
-            ++counts[1];
-        else if (line.size() > 2 && line[0] == 'v' && line[1] == 't' && line[2] == ' ')
-            ++counts[2];
-        else if (line.size() > 1 && line[0] == 'f' && line[1] == ' ')
-            ++counts[3];
-        start = end + 1;
-    }
-    positions.reserve(positions.size() + counts[0]);
-    normals.reserve(normals.size() + counts[1]);
-    texCoords.reserve(texCoords.size() + counts[2]);
-    faces.reserve(faces.size() + counts[3]);
-    for (auto* indices : {&positionIndices, &texCoordIndices, &normalIndices})
-        indices->reserve(indices->size() + 3 * counts[3]);
-
-    for (std::size_t start = 0; start < all.size();) {
-        const std::size_t end = std::min(all.find('\n', start), all.size());
-        readLine(all.substr(start, end - start));
-        start = end + 1;
+    // Blocks of 1 MiB, each cut at line feeds where it is parsed, the unended
+    // last line carried to the front for the next block: no allocation per
+    // line, the block stays in cache, and a line of any length grows the
+    // buffer only as far as it needs.
+    std::string block(std::size_t{1} << 20, '\0');
+    std::size_t carried = 0;
+    for (;;) {
+        if (carried == block.size()) block.resize(block.size() * 2);
+        in.read(block.data() + carried, static_cast<std::streamsize>(block.size() - carried));
+        const std::size_t filled = carried + static_cast<std::size_t>(in.gcount());
+        const std::string_view text(block.data(), filled);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+            readLine(text.substr(start, end - start));
+        carried = filled - start;
+        if (!in) {
+            if (carried > 0) readLine(text.substr(start));
+            break;
+        }
+        std::memmove(block.data(), block.data() + start, carried);
     }
     computeBounds();
 }

@@ -61,8 +61,8 @@ TEST_P(CorvaneBigMesh, AllStagesAgreeWithTheHardware) {
 // Every face is a few pixels across: the kept differences at triangle edges
 // weigh more than on the small sphere, hence the floors.
 const BigMeshCase kCases[] = {
-    {"plain_all_stages", {"1", "2", "3", "4"}, 0.93},
-    {"lit_textured_depth_all_stages", {"l", "t", "d", "1", "2", "3", "4"}, 0.90},
+    {"plain_all_stages", {"1", "2", "3", "4"}, 0.95},
+    {"lit_textured_depth_all_stages", {"l", "t", "d", "1", "2", "3", "4"}, 0.93},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, CorvaneBigMesh, testing::ValuesIn(kCases),

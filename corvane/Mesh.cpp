@@ -43,6 +43,25 @@ double parseNumber(std::string_view token) {
     std::string_view rest = token.substr(i);
     bool startsNumber = (!rest.empty() && isDigit(rest[0])) || (rest.size() > 1 && rest[0] == '.' && isDigit(rest[1]));
     if (!startsNumber) return 0.0;
+    // Plain decimals (no exponent, at most 15 digits, the common case in OBJ
+    // files): the digits as an integer below 2^53 and a power of ten up to
+    // 10^15 are both exact doubles, so their one quotient is the correctly
+    // rounded value from_chars gives.
+    {
+        std::uint64_t digits = 0;
+        int count = 0, decimals = 0;
+        std::size_t k = 0;
+        for (; k < rest.size() && isDigit(rest[k]); ++k, ++count) digits = digits * 10 + (rest[k] - '0');
+        if (k < rest.size() && rest[k] == '.')
+            for (++k; k < rest.size() && isDigit(rest[k]); ++k, ++count, ++decimals)
+                digits = digits * 10 + (rest[k] - '0');
+        if (count <= 15 && (k == rest.size() || (rest[k] != 'e' && rest[k] != 'E'))) {
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(digits) / kPowers[decimals];
+            return negative ? -value : value;
+        }
+    }
     double value = 0.0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,19 +22,46 @@ void openWindow() {
     glTranslatef(0, 0, -3);
 }
 
-// captureState with the window size read by this frame's glClear (the normal
-// case) against asking GLUT at every glBegin.
+// A 256 x 256 mipmapped texture, bound, as corvane's bricks.
+void bindTexture() {
+    static unsigned name = 0;
+    if (name == 0) {
+        std::vector<unsigned char> rgb(256 * 256 * 3, 128);
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 256, 256, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+}
+
+// captureState alone, as at every captured glBegin: with the window size read
+// by this frame's glClear (the normal case) against asking GLUT each time;
+// and with lighting and texturing on, where it also reads the material, the
+// light and the bound texture's parameters (the texels only once, as the
+// name does not change).
 void BM_CaptureState(benchmark::State& state) {
     GLRenderer r;
     const bool cached = state.range(0) != 0;
+    const bool litTextured = state.range(1) != 0;
     if (cached) {
         r.windowWidth = kWidth;
         r.windowHeight = kHeight;
     }
+    if (litTextured) {
+        bindTexture();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_TEXTURE_2D);
+    }
+    r.captureState();  // the texture copy, made once
     for (auto _ : state) r.captureState();
-    state.SetLabel(cached ? "size from glClear" : "size from glutGet");
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_TEXTURE_2D);
+    state.SetLabel(std::string(cached ? "size from glClear" : "size from glutGet") +
+                   (litTextured ? ", lit, textured" : ", plain"));
 }
-BENCHMARK(BM_CaptureState)->Arg(1)->Arg(0);
+BENCHMARK(BM_CaptureState)->Args({1, 0})->Args({0, 0})->Args({1, 1});
 
 // One frame of 2000 small triangles, each its own captured glBegin, through
 // the base renderer (every face handed to GL in clip space), against the same

@@ -1,6 +1,9 @@
 // Frame benchmark for corvane: every scene drawn repeatedly at 512 x 512, with
 // software rendering off and with the software pipeline on, in one run.
-// Prints milliseconds per frame for both and their ratio as a markdown table.
+// Prints milliseconds per frame for both and their ratio as a markdown table;
+// then scene 4 with finer spheres in place of sphere.obj: 32,768 faces (made
+// by the generator into a temporary folder) and the 100,000 faces of the
+// build's sphere_100k.obj, with the software's cost per face.
 //
 // Needs a display; run it as
 //   tools/with-xvfb.sh build/corvane/corvane_frame_bench [seconds per cell]
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Corvane.h"
@@ -114,5 +119,42 @@ int main(int argc, char** argv) {
             std::fflush(report);
         }
     }
+
+    namespace fs = std::filesystem;
+    const fs::path temp = fs::temp_directory_path() / ("corvane_frames_" + std::to_string(getpid()));
+    fs::create_directories(temp);
+    const std::string sphere32k = (temp / "sphere_32k.obj").string();
+    const std::string generate = std::string(GEN_CORVANE_DATA) + " --sphere 256 128 " + sphere32k;
+    if (std::system(generate.c_str()) != 0) {
+        std::fprintf(stderr, "cannot run %s\n", generate.c_str());
+        return 1;
+    }
+    struct BigMesh {
+        std::string path;
+        const char* name;
+    };
+    const BigMesh bigMeshes[] = {{sphere32k, "4 sphere of 32,768 faces"},
+                                 {"sphere_100k.obj", "4 sphere of 100,000 faces"}};
+    std::fprintf(report,
+                 "\n| scene | settings | hardware ms/frame | software ms/frame | software / hardware | "
+                 "software us/face |\n");
+    std::fprintf(report, "|---|---|---:|---:|---:|---:|\n");
+    sceneMode = 4;
+    Mesh* ownMesh = mesh;
+    for (const BigMesh& big : bigMeshes) {
+        Mesh bigMesh(big.path.c_str());
+        mesh = &bigMesh;
+        for (const Options& o : {kOptions[0], kOptions[1]}) {
+            apply(o, false);
+            const double hardware = measure(seconds);
+            apply(o, true);
+            const double software = measure(seconds);
+            std::fprintf(report, "| %s | %s | %.2f | %.2f | %.2f | %.3f |\n", big.name, o.name, hardware, software,
+                         software / hardware, software * 1000.0 / static_cast<double>(bigMesh.faces.size()));
+            std::fflush(report);
+        }
+        mesh = ownMesh;
+    }
+    fs::remove_all(temp);
     return 0;
 }

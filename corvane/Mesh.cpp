@@ -1,19 +1,22 @@
 #include "Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// Most characters are above the blank, so one comparison settles them.
+bool isSeparator(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -40,6 +43,25 @@ double parseNumber(std::string_view token) {
     std::string_view rest = token.substr(i);
     bool startsNumber = (!rest.empty() && isDigit(rest[0])) || (rest.size() > 1 && rest[0] == '.' && isDigit(rest[1]));
     if (!startsNumber) return 0.0;
+    // Plain decimals (no exponent, at most 15 digits, the common case in OBJ
+    // files): the digits as an integer below 2^53 and a power of ten up to
+    // 10^15 are both exact doubles, so their one quotient is the correctly
+    // rounded value from_chars gives.
+    {
+        std::uint64_t digits = 0;
+        int count = 0, decimals = 0;
+        std::size_t k = 0;
+        for (; k < rest.size() && isDigit(rest[k]); ++k, ++count) digits = digits * 10 + (rest[k] - '0');
+        if (k < rest.size() && rest[k] == '.')
+            for (++k; k < rest.size() && isDigit(rest[k]); ++k, ++count, ++decimals)
+                digits = digits * 10 + (rest[k] - '0');
+        if (count <= 15 && (k == rest.size() || (rest[k] != 'e' && rest[k] != 'E'))) {
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(digits) / kPowers[decimals];
+            return negative ? -value : value;
+        }
+    }
     double value = 0.0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
@@ -72,6 +94,12 @@ std::int32_t toIndex(std::int32_t field) { return field == INT_MIN ? INT_MIN : f
 
 bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// 2^k for k from -1074 (the smallest subnormal) to 1023.
+double powerOfTwo(int k) {
+    if (k >= -1022) return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+    return std::bit_cast<double>(std::uint64_t{1} << (k + 1074));
+}
+
 // The vector times a power of two that brings its largest component into
 // [1, 2): exact for every component that stays normal, and the rest are too
 // small to matter beside the largest. Zero stays zero; finite vectors only.
@@ -79,7 +107,15 @@ Point3 scaledToUnitRange(const Point3& p) {
     const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     if (largest == 0) return {};
     const int e = std::ilogb(largest);
-    return {std::scalbn(p.x, -e), std::scalbn(p.y, -e), std::scalbn(p.z, -e)};
+    // A product with an exact power of two is rounded once, as scalbn is, so
+    // it gives scalbn's values without its call. Beyond 2^1023 the factor is
+    // no double: two factors then, both scaling up, which is exact.
+    if (-e <= 1023) {
+        const double f = powerOfTwo(-e);
+        return {p.x * f, p.y * f, p.z * f};
+    }
+    const double f = powerOfTwo(-e - 1023), g = powerOfTwo(1023);
+    return {p.x * g * f, p.y * g * f, p.z * g * f};
 }
 
 // Unit length, or zero when the vector has no direction (zero, infinite or
@@ -128,9 +164,27 @@ Mesh::Mesh(const char* path) {
 }
 
 void Mesh::read(std::istream& in) {
-    // Lines are read whole, whatever their length.
-    std::string line;
-    while (std::getline(in, line)) readLine(line);
+    // Blocks of 1 MiB, each cut at line feeds where it is parsed, the unended
+    // last line carried to the front for the next block: no allocation per
+    // line, the block stays in cache, and a line of any length grows the
+    // buffer only as far as it needs.
+    std::string block(std::size_t{1} << 20, '\0');
+    std::size_t carried = 0;
+    for (;;) {
+        if (carried == block.size()) block.resize(block.size() * 2);
+        in.read(block.data() + carried, static_cast<std::streamsize>(block.size() - carried));
+        const std::size_t filled = carried + static_cast<std::size_t>(in.gcount());
+        const std::string_view text(block.data(), filled);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+            readLine(text.substr(start, end - start));
+        carried = filled - start;
+        if (!in) {
+            if (carried > 0) readLine(text.substr(start));
+            break;
+        }
+        std::memmove(block.data(), block.data() + start, carried);
+    }
     computeBounds();
 }
 

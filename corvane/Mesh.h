@@ -86,6 +86,10 @@ void Mesh::drawTo(Target& target) const {
     auto names = [](std::int32_t index, std::size_t size) {
         return index >= 0 && static_cast<std::size_t>(index) < size;
     };
+    // Between faces only the target's own calls are made, so a renderer may
+    // keep the state it captured at the first face.
+    constexpr bool canHold = requires { target.holdCapturedState(true); };
+    if constexpr (canHold) target.holdCapturedState(true);
     for (const Face& face : faces) {
         target.glBegin(static_cast<unsigned int>(faceMode));
         for (std::int32_t k = face.firstIndex; k < face.firstIndex + face.vertexCount; ++k) {
@@ -107,4 +111,5 @@ void Mesh::drawTo(Target& target) const {
         }
         target.glEnd();
     }
+    if constexpr (canHold) target.holdCapturedState(false);
 }

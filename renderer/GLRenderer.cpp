@@ -26,12 +26,7 @@ void GLRenderer::captureState() {
     ::glGetFloatv(GL_PROJECTION_MATRIX, projectionMatrix.m);
     ::glGetFloatv(GL_MODELVIEW_MATRIX, modelviewMatrix.m);
 
-    ::glGetFloatv(GL_CURRENT_COLOR, currentVertex.color);
-    ::glGetFloatv(GL_CURRENT_NORMAL, currentVertex.normal);
-    float texCoords[4];  // r and q are not kept
-    ::glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoords);
-    currentVertex.texCoord[0] = texCoords[0];
-    currentVertex.texCoord[1] = texCoords[1];
+    captureCurrentAttributes();
 
     if (lightingEnabled) {
         ::glGetMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
@@ -55,11 +50,33 @@ void GLRenderer::captureState() {
         frameBuffer.resize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 }
 
+void GLRenderer::captureCurrentAttributes() {
+    ::glGetFloatv(GL_CURRENT_COLOR, currentVertex.color);
+    ::glGetFloatv(GL_CURRENT_NORMAL, currentVertex.normal);
+    float texCoords[4];  // r and q are not kept
+    ::glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoords);
+    currentVertex.texCoord[0] = texCoords[0];
+    currentVertex.texCoord[1] = texCoords[1];
+}
+
+void GLRenderer::holdCapturedState(bool hold) {
+    stateHeld = hold;
+    heldStateCaptured = false;
+}
+
 void GLRenderer::glBegin(unsigned int type) {
     if (softwareRendering && (type == GL_TRIANGLES || type == GL_QUADS || type == GL_POLYGON)) {
         primitiveType = static_cast<int>(type);
         recording = true;
-        captureState();
+        // While the state is held, only the first glBegin asks GL for it all:
+        // see holdCapturedState. The current attributes are asked every time,
+        // as a hand-off to the hardware sets them.
+        if (stateHeld && heldStateCaptured) {
+            captureCurrentAttributes();
+        } else {
+            captureState();
+            heldStateCaptured = stateHeld;
+        }
         vertices.clear();
         return;
     }
@@ -128,8 +145,7 @@ void GLRenderer::glEnd() {
     }
     // The driver transforms its polygon in place, so it gets copies and the
     // recording stays as it was.
-    VertexList polygon;
-    polygon.reserve(polygonSize);
+    VertexList& polygon = polygonScratch;
     for (size_t first = 0; first < vertices.size(); first += polygonSize) {
         const size_t last = std::min(first + polygonSize, vertices.size());
         polygon.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),

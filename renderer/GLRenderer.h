@@ -31,6 +31,17 @@ public:
     virtual bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle);
     // Snapshot of the GL state that matters for drawing; needs a current context.
     virtual void captureState();
+    // The part of the snapshot that is the current colour, normal and texture
+    // coordinates.
+    void captureCurrentAttributes();
+    // A caller that draws many polygons and makes no GL call of its own in
+    // between (a mesh) holds the state: then only the first glBegin takes the
+    // whole snapshot and the others only the current attributes. Nothing
+    // else of the snapshot can change in between: the other GL calls made
+    // there are the renderer's own (the hand-off, the written pixels'
+    // display, the depth read-back), and each restores every piece of state
+    // it touches - except the current attributes, which are asked again.
+    void holdCapturedState(bool hold);
 
     // Mirrors of the immediate-mode calls.
     void glBegin(unsigned int type);
@@ -94,4 +105,15 @@ public:
     // this value instead of asking at every glBegin.
     int windowWidth = -1;
     int windowHeight = -1;
+
+    bool stateHeld = false;          // holdCapturedState(true) is in force
+    bool heldStateCaptured = false;  // and a glBegin took the whole snapshot since
+
+    // Working lists of glEnd and processPolygon, reused for every polygon so
+    // that the per-face work allocates nothing once they have grown; their
+    // contents mean nothing between calls.
+    VertexList polygonScratch;
+    VertexList clippedScratch;
+    VertexList trianglesScratch;
+    VertexList clipCopyScratch;
 };

@@ -41,13 +41,18 @@ void GLRenderer::processPolygon(VertexList& polygon) {
 
     for (Vertex& v : polygon) projectionMatrix.transform(v.position, v.position);
 
-    VertexList clipped;
+    // The lists below are the renderer's own, kept from polygon to polygon so
+    // that a frame of many faces allocates nothing once they are big enough;
+    // cleared here, each stage starts from the empty list it always had.
+    VertexList& clipped = clippedScratch;
+    clipped.clear();
     if (!clipPolygon(polygon, clipped)) {
         passVerticesToGL(polygon, ClipSpace, false);
         return;
     }
 
-    VertexList triangles;
+    VertexList& triangles = trianglesScratch;
+    triangles.clear();
     if (!triangulate(clipped, triangles)) {
         passVerticesToGL(clipped, ClipSpace, false);
         return;
@@ -55,22 +60,28 @@ void GLRenderer::processPolygon(VertexList& polygon) {
 
     // The rasterizer needs clip coordinates too (perspective-correct
     // interpolation), so keep them before the divide.
-    const VertexList clipCopy(triangles);
+    VertexList& clipCopy = clipCopyScratch;
+    clipCopy.assign(triangles.begin(), triangles.end());
 
     const float hw = static_cast<float>(viewport[2]) * 0.5f;
     const float hh = static_cast<float>(viewport[3]) * 0.5f;
     const float offsetX = hw + static_cast<float>(viewport[0]);
     const float offsetY = hh + static_cast<float>(viewport[1]);
     for (Vertex& v : triangles) {
-        float scale[4] = {hw, hh, 0.5f, 1.0f};
+        // Four named scales, not an array: the array went through the stack
+        // and its reload waited on the stores, a stall at every vertex.
+        float sx = hw, sy = hh, sz = 0.5f, sw = 1.0f;
         const float w = v.position[3];
         if (w != 0) {  // NaN compares unequal and is divided like any other w
-            for (float& s : scale) s /= w;
+            sx /= w;
+            sy /= w;
+            sz /= w;
+            sw /= w;
         }
-        v.position[0] = v.position[0] * scale[0] + offsetX;
-        v.position[1] = v.position[1] * scale[1] + offsetY;
-        v.position[2] = v.position[2] * scale[2] + 0.5f;
-        v.position[3] = v.position[3] * scale[3] + 0.0f;
+        v.position[0] = v.position[0] * sx + offsetX;
+        v.position[1] = v.position[1] * sy + offsetY;
+        v.position[2] = v.position[2] * sz + 0.5f;
+        v.position[3] = v.position[3] * sw + 0.0f;
     }
 
     bool declined = false;

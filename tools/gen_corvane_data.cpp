@@ -3,10 +3,15 @@
 // normals, faces as v/vt/vn). The output is deterministic, so the pictures the
 // tests compare never change from one build to the next.
 //
+// With --sphere it writes only a finer sphere of the same kind, slices x
+// stacks faces, for the benchmarks and the tests of big meshes.
+//
 // usage: gen_corvane_data <output directory>
+//        gen_corvane_data --sphere <slices> <stacks> <output file>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -56,8 +61,7 @@ bool writeBricks(const std::string& path) {
     return static_cast<bool>(out);
 }
 
-bool writeSphere(const std::string& path) {
-    const int slices = 24, stacks = 12;
+bool writeSphere(const std::string& path, int slices, int stacks) {
     const double pi = std::numbers::pi;
     std::ofstream out(path);
     out << "# UV sphere of radius 1 centred at the origin, " << slices << " slices, " << stacks << " stacks\n";
@@ -80,7 +84,7 @@ bool writeSphere(const std::string& path) {
         }
     }
     auto corner = [&](int i, int j) {
-        const int k = i * (slices + 1) + j + 1;
+        const long long k = static_cast<long long>(i) * (slices + 1) + j + 1;
         return std::to_string(k) + "/" + std::to_string(k) + "/" + std::to_string(k);
     };
     // Counter-clockwise seen from outside; the pole rows are triangles.
@@ -104,8 +108,23 @@ bool writeSphere(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--sphere") {
+        const int slices = std::atoi(argv[2]), stacks = std::atoi(argv[3]);
+        // The pole rows need two stacks; the corner numbers must stay ints.
+        if (slices < 3 || stacks < 2 || slices > 20000 || stacks > 20000) {
+            std::fprintf(stderr, "gen_corvane_data: slices from 3 and stacks from 2, each up to 20000\n");
+            return 2;
+        }
+        if (!writeSphere(argv[4], slices, stacks)) {
+            std::fprintf(stderr, "gen_corvane_data: cannot write %s\n", argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_corvane_data <output directory>\n");
+        std::fprintf(stderr,
+                     "usage: gen_corvane_data <output directory>\n"
+                     "       gen_corvane_data --sphere <slices> <stacks> <output file>\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -114,7 +133,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gen_corvane_data: cannot write %s/bricks.ppm\n", argv[1]);
         ok = false;
     }
-    if (!writeSphere(dir + "/sphere.obj")) {
+    if (!writeSphere(dir + "/sphere.obj", 24, 12)) {
         std::fprintf(stderr, "gen_corvane_data: cannot write %s/sphere.obj\n", argv[1]);
         ok = false;
     }

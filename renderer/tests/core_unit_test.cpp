@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -336,6 +338,29 @@ TEST(CoreCapture, RecordsAttributesAsOpenGLWouldAndKeepsTheRecording) {
     EXPECT_EQ(r.clipInputs[0][1].position[0], 11);
 }
 
+// A held state is snapshot whole at the first glBegin only; releasing it,
+// or holding it anew, brings back the snapshot at the next glBegin.
+TEST(CoreCapture, HeldStateIsSnapshotOnceUntilReleased) {
+    RecordingRenderer r;
+    r.softwareRendering = true;
+    auto triangle = [&] {
+        r.glBegin(kTriangles);
+        for (int i = 0; i < 3; ++i) r.glVertex4f(static_cast<float>(i == 1), static_cast<float>(i == 2), 0, 1);
+        r.glEnd();
+    };
+    r.holdCapturedState(true);
+    for (int i = 0; i < 3; ++i) triangle();
+    EXPECT_EQ(r.captures, 1);
+    r.holdCapturedState(true);
+    triangle();
+    EXPECT_EQ(r.captures, 2);
+    r.holdCapturedState(false);
+    triangle();
+    triangle();
+    EXPECT_EQ(r.captures, 4);
+    EXPECT_EQ(r.clipInputs.size(), 6u);
+}
+
 TEST(CoreCapture, SecondBeginDiscardsTheRecordingAndSnapshotsAgain) {
     RecordingRenderer r;
     r.softwareRendering = true;
@@ -574,6 +599,89 @@ TEST_F(CoreDriver, TooFewVerticesAreRefusedOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");
     EXPECT_TRUE(r.clipInputs.empty());
     EXPECT_FALSE(r.frameHasContent);
+}
+
+// The driver's working lists live from polygon to polygon. Whatever came
+// before, a polygon must reach the rasterizer exactly as it does in a fresh
+// renderer: a big polygon (clipped at two edges, many triangles) followed by
+// a small one, and the small one followed by the big one, through the real
+// clipping and triangulation stages, with lighting and glEnd's cutting.
+class TriangleRecorder : public Sorvex {
+public:
+    TriangleRecorder() {
+        clippingStageOn = triangulationStageOn = lightingStageOn = rasterizationStageOn = true;
+        lightingEnabled = light0Enabled = 1;
+        lightPosition[2] = 1;
+        for (int i = 0; i < 3; ++i) materialDiffuse[i] = lightDiffuse[i] = 0.8f;
+        viewport[2] = 64;
+        viewport[3] = 48;
+    }
+    bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) override {
+        for (int i = 0; i < 3; ++i) {
+            window.push_back(windowTriangle[i]);
+            clip.push_back(clipTriangle[i]);
+        }
+        return true;
+    }
+    void captureState() override {}
+    VertexList window, clip;
+};
+
+bool sameBits(const VertexList& a, const VertexList& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0);
+}
+
+TEST(CoreDriverScratch, EachPolygonDrawsAsInAFreshRenderer) {
+    VertexList big;  // a 12-gon reaching past the right and top edges
+    for (int k = 0; k < 12; ++k) {
+        const float a = static_cast<float>(k) * 0.5235988f;
+        Vertex v = at(0.4f + 1.1f * std::cos(a), 0.3f + 0.9f * std::sin(a), 0.1f * static_cast<float>(k % 3));
+        v.normal[2] = 1;
+        v.color[0] = 0.1f * static_cast<float>(k);
+        v.texCoord[0] = 0.05f * static_cast<float>(k);
+        big.push_back(v);
+    }
+    VertexList small = {at(-0.5f, -0.5f, 0), at(-0.3f, -0.5f, 0.2f), at(-0.4f, -0.2f, -0.1f)};
+    for (Vertex& v : small) v.normal[1] = 1;
+
+    auto drawn = [](std::initializer_list<const VertexList*> polygons, TriangleRecorder& r) {
+        for (const VertexList* p : polygons) {
+            r.softwareRendering = true;
+            r.glBegin(kPolygon);
+            for (const Vertex& v : *p) {
+                r.glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
+                r.glColor4f(v.color[0], v.color[1], v.color[2], v.color[3]);
+                r.glTexCoord2f(v.texCoord[0], v.texCoord[1]);
+                r.glVertex4f(v.position[0], v.position[1], v.position[2], v.position[3]);
+            }
+            r.glEnd();
+        }
+    };
+    TriangleRecorder freshBig, freshSmall;
+    drawn({&big}, freshBig);
+    drawn({&small}, freshSmall);
+    ASSERT_GE(freshBig.window.size(), 3 * 6u) << "the big polygon is clipped into many triangles";
+    ASSERT_EQ(freshSmall.window.size(), 3u);
+
+    struct Case {
+        const char* name;
+        const VertexList* first;
+        const VertexList* second;
+        const TriangleRecorder* want;  // what the second polygon alone gives
+    };
+    const Case cases[] = {{"big then small", &big, &small, &freshSmall}, {"small then big", &small, &big, &freshBig}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriangleRecorder once, twice;
+        drawn({c.first}, once);
+        drawn({c.first, c.second}, twice);
+        const auto from = static_cast<std::ptrdiff_t>(once.window.size());
+        const VertexList window(twice.window.begin() + from, twice.window.end());
+        const VertexList clip(twice.clip.begin() + from, twice.clip.end());
+        EXPECT_TRUE(sameBits(window, c.want->window))
+            << window.size() << " window vertices, want " << c.want->window.size();
+        EXPECT_TRUE(sameBits(clip, c.want->clip)) << clip.size() << " clip vertices, want " << c.want->clip.size();
+    }
 }
 
 TEST(CoreErrorReport, CodesWithoutGluTextAreReportedByNumber) {

@@ -635,13 +635,13 @@ TEST(CoreDriverScratch, EachPolygonDrawsAsInAFreshRenderer) {
     VertexList big;  // a 12-gon reaching past the right and top edges
     for (int k = 0; k < 12; ++k) {
         const float a = static_cast<float>(k) * 0.5235988f;
-        Vertex v = at(0.4f + 1.1f * std::cos(a), 0.3f + 0.9f * std::sin(a), 0.1f * static_cast<float>(k % 3));
+        Vertex v = vertexAt(0.4f + 1.1f * std::cos(a), 0.3f + 0.9f * std::sin(a), 0.1f * static_cast<float>(k % 3));
         v.normal[2] = 1;
         v.color[0] = 0.1f * static_cast<float>(k);
         v.texCoord[0] = 0.05f * static_cast<float>(k);
         big.push_back(v);
     }
-    VertexList small = {at(-0.5f, -0.5f, 0), at(-0.3f, -0.5f, 0.2f), at(-0.4f, -0.2f, -0.1f)};
+    VertexList small = {vertexAt(-0.5f, -0.5f, 0), vertexAt(-0.3f, -0.5f, 0.2f), vertexAt(-0.4f, -0.2f, -0.1f)};
     for (Vertex& v : small) v.normal[1] = 1;
 
     auto drawn = [](std::initializer_list<const VertexList*> polygons, TriangleRecorder& r) {

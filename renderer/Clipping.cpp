@@ -71,6 +71,16 @@ bool positionsFinite(const VertexList& list) {
     return true;
 }
 
+// Inside (or on) all four planes: every pass would copy the polygon unchanged.
+bool insideAll(const VertexList& list) {
+    for (const Vertex& v : list) {
+        if (distance<Left>(v) < 0.0f || distance<Top>(v) < 0.0f || distance<Right>(v) < 0.0f ||
+            distance<Bottom>(v) < 0.0f)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void stage::clip(const VertexList& in, VertexList& out) {
@@ -78,6 +88,12 @@ void stage::clip(const VertexList& in, VertexList& out) {
     // hardware, drop the whole polygon rather than cut it into NaN vertices.
     if (!positionsFinite(in)) {
         out.clear();
+        return;
+    }
+
+    // The common case on a mesh in view; it saves the passes and their lists.
+    if (insideAll(in)) {
+        if (&in != &out) out.assign(in.begin(), in.end());
         return;
     }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 GLRenderer::GLRenderer() { frameBuffer.resize(256, 256); }
 
@@ -62,6 +63,22 @@ void GLRenderer::captureCurrentAttributes() {
 void GLRenderer::holdCapturedState(bool hold) {
     stateHeld = hold;
     heldStateCaptured = false;
+    currentAttributesChanged = true;
+}
+
+void GLRenderer::keepHeldAttributes() {
+    const Vertex& v = currentVertex;
+    std::copy(std::begin(v.color), std::end(v.color), heldAttributes.color);
+    std::copy(std::begin(v.normal), std::end(v.normal), heldAttributes.normal);
+    std::copy(std::begin(v.texCoord), std::end(v.texCoord), heldAttributes.texCoord);
+    currentAttributesChanged = false;
+}
+
+void GLRenderer::restoreHeldAttributes() {
+    const Vertex& h = heldAttributes;
+    std::copy(std::begin(h.color), std::end(h.color), currentVertex.color);
+    std::copy(std::begin(h.normal), std::end(h.normal), currentVertex.normal);
+    std::copy(std::begin(h.texCoord), std::end(h.texCoord), currentVertex.texCoord);
 }
 
 void GLRenderer::glBegin(unsigned int type) {
@@ -72,11 +89,13 @@ void GLRenderer::glBegin(unsigned int type) {
         // see holdCapturedState. The current attributes are asked every time,
         // as a hand-off to the hardware sets them.
         if (stateHeld && heldStateCaptured) {
-            captureCurrentAttributes();
+            if (currentAttributesChanged) captureCurrentAttributes();
+            else restoreHeldAttributes();
         } else {
             captureState();
             heldStateCaptured = stateHeld;
         }
+        keepHeldAttributes();
         vertices.clear();
         return;
     }
@@ -101,6 +120,7 @@ void GLRenderer::glVertex4f(float x, float y, float z, float w) {
 void GLRenderer::glColor4f(float r, float g, float b, float a) {
     if (!recording) {
         ::glColor4f(r, g, b, a);
+        currentAttributesChanged = true;
         return;
     }
     currentVertex.color[0] = r;
@@ -112,6 +132,7 @@ void GLRenderer::glColor4f(float r, float g, float b, float a) {
 void GLRenderer::glNormal3f(float x, float y, float z) {
     if (!recording) {
         ::glNormal3f(x, y, z);
+        currentAttributesChanged = true;
         return;
     }
     currentVertex.normal[0] = x;
@@ -122,6 +143,7 @@ void GLRenderer::glNormal3f(float x, float y, float z) {
 void GLRenderer::glTexCoord2f(float s, float t) {
     if (!recording) {
         ::glTexCoord2f(s, t);
+        currentAttributesChanged = true;
         return;
     }
     currentVertex.texCoord[0] = s;

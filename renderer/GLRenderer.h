@@ -40,7 +40,9 @@ public:
     // else of the snapshot can change in between: the other GL calls made
     // there are the renderer's own (the hand-off, the written pixels'
     // display, the depth read-back), and each restores every piece of state
-    // it touches - except the current attributes, which are asked again.
+    // it touches - except the current attributes, which the hand-off sets:
+    // they are asked again after a hand-off, and otherwise are the ones the
+    // last snapshot read.
     void holdCapturedState(bool hold);
 
     // Mirrors of the immediate-mode calls.
@@ -108,6 +110,12 @@ public:
 
     bool stateHeld = false;          // holdCapturedState(true) is in force
     bool heldStateCaptured = false;  // and a glBegin took the whole snapshot since
+    // GL's current colour, normal or texture coordinates may have changed
+    // since the last snapshot read them into heldAttributes.
+    bool currentAttributesChanged = true;
+    Vertex heldAttributes;
+    void keepHeldAttributes();
+    void restoreHeldAttributes();
 
     // Working lists of glEnd and processPolygon, reused for every polygon so
     // that the per-face work allocates nothing once they have grown; their

@@ -36,6 +36,7 @@ void GLRenderer::passVerticesToGL(const VertexList& list, PipelineStage stage, b
         ::glVertex4fv(v.position);
     }
     ::glEnd();
+    currentAttributesChanged = true;  // GL keeps the last vertex's attributes
 
     if (stage >= ClipSpace) {
         ::glMatrixMode(GL_PROJECTION);

@@ -218,6 +218,52 @@ TEST_F(CoreGL, ColourSetBeforeACapturedBeginReachesTheFirstVertex) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");
 }
 
+// Under a held state each face starts from GL's current attributes, as it
+// would after a full snapshot: not from what the face before recorded, and,
+// after a hand-off (which leaves its last vertex's attributes in GL), from
+// those.
+TEST_F(CoreGL, HeldFacesStartFromGLsCurrentAttributes) {
+    struct ClipSpy : Sorvex {
+        bool clipPolygon(const VertexList& in, VertexList& out) override {
+            inputs.push_back(in);
+            return Sorvex::clipPolygon(in, out);
+        }
+        std::vector<VertexList> inputs;
+    };
+    struct Case {
+        const char* name;
+        bool clippingOn;           // off: the first face is handed to the hardware
+        float secondFaceColour[4];  // what the second face's corners carry
+    };
+    const Case cases[] = {
+        {"drawn_in_software", true, {0.25f, 0.5f, 0.75f, 1}},
+        {"handed_to_the_hardware", false, {1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::glColor4f(0.25f, 0.5f, 0.75f, 1);
+        ClipSpy r;
+        r.softwareRendering = true;
+        r.clippingStageOn = c.clippingOn;
+        r.triangulationStageOn = r.rasterizationStageOn = true;
+        r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        r.holdCapturedState(true);
+        for (int face = 0; face < 2; ++face) {
+            r.glBegin(GL_TRIANGLES);
+            if (face == 0) r.glColor4f(1, 0, 0, 1);
+            r.glVertex4f(-0.5f, -0.5f, 0, 1);
+            r.glVertex4f(0.5f, -0.5f, 0, 1);
+            r.glVertex4f(0, 0.5f, 0, 1);
+            r.glEnd();
+        }
+        r.holdCapturedState(false);
+        ASSERT_EQ(r.inputs.size(), 2u);
+        for (const Vertex& v : r.inputs[1])
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(v.color[i], c.secondFaceColour[i]) << "channel " << i;
+        r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
 TEST_F(CoreGL, CaptureWithTexturingOffLeavesTheTextureCopy) {
     GLRenderer r;
     const GLuint first = makeTexture(8, 4);

@@ -95,7 +95,7 @@ void GLRenderer::glBegin(unsigned int type) {
             captureState();
             heldStateCaptured = stateHeld;
         }
-        keepHeldAttributes();
+        if (stateHeld) keepHeldAttributes();  // only a held state reuses them
         vertices.clear();
         return;
     }

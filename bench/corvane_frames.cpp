@@ -120,6 +120,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The comparison view (key c) on the lit default sphere through every
+    // stage: the frame drawn by both paths, read back twice and compared.
+    {
+        sceneMode = 4;
+        apply(kOptions[0], true);
+        lighting = compareView = true;
+        const double view = measure(seconds);
+        compareView = false;
+        std::fprintf(report, "\n| scene | settings | comparison view ms/frame |\n|---|---|---:|\n");
+        std::fprintf(report, "| 4 sphere mesh | lit, stages L C T R, key c | %.3f |\n", view);
+        std::fflush(report);
+    }
+
     namespace fs = std::filesystem;
     const fs::path temp = fs::temp_directory_path() / ("corvane_frames_" + std::to_string(getpid()));
     fs::create_directories(temp);

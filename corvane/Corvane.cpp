@@ -4,10 +4,14 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
+#include "Agreement.h"
 #include "Corvane.h"
 #include "image_file.h"
 
@@ -143,12 +147,16 @@ void setLightAndMaterial() {
     glMaterialfv(GL_BACK, GL_EMISSION, white);
 }
 
-void drawScene(int scene) {
+// Draws the mesh without printing its count: drawMesh is this and the count.
+void drawMeshOnly();
+
+// countLine: scene 4 prints its numRasterized line (only for the frame shown).
+void drawScene(int scene, bool countLine) {
     switch (scene) {
         case 1: drawQuad(); break;
         case 2: drawQuad(); drawPolygon(); break;
         case 3: drawPolygon(); break;
-        case 4: drawMesh(); break;
+        case 4: countLine ? drawMesh() : drawMeshOnly(); break;
         default: break;
     }
 }
@@ -170,6 +178,110 @@ void multObjectTransform(const float offset[3], float turnY, float turnZ, float 
     glScalef(scale, scale, scale);
 }
 
+// The scene's frame in the back buffer, from the background to the software's
+// pixels.
+void drawSceneFrame(int w, int h, bool countLine) {
+    drawBackground(w, h);
+    setFaceAndDepthOptions(backFaceCulling, wireframe, depthTest);
+    setCamera(perspective, w, h);
+    setLightAndMaterial();
+    checkGLError("display() - 2");
+    drawScene(sceneMode, countLine);
+    showFrameBuffer();
+}
+
+// The comparison view's pictures, kept from frame to frame so that a frame of
+// the same size allocates nothing. Rows bottom first, as GL reads them.
+struct ComparisonPictures {
+    std::vector<std::uint8_t> hardware, software, difference;
+};
+ComparisonPictures comparison;
+
+// The window's colour, read from the buffer being drawn, as RGB bytes.
+void readWindow(int w, int h, std::vector<std::uint8_t>& out) {
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    glPushAttrib(GL_PIXEL_MODE_BIT);  // the read buffer
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glReadBuffer(static_cast<GLenum>(drawBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, out.data());
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+// Covers the window with an RGB picture of its size, bottom row first, and
+// puts back every state it sets: matrices, viewport, raster position, the
+// enables and the unpacking.
+void drawWindowPicture(int w, int h, const std::vector<std::uint8_t>& rgb) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glViewport(0, 0, w, h);
+    // Pixel rectangles are textured, fogged, tested and blended like any fragment.
+    for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_STENCIL_TEST, GL_FOG,
+                       GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelZoom(1, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glRasterPos2f(-1, -1);
+    glDrawPixels(w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The comparison view: the frame drawn by the hardware alone and then with the
+// software settings as they are, each read back, and their difference picture
+// shown in their place. Only the second drawing prints scene 4's count, so it
+// counts the software's triangles as the normal view would.
+void drawComparisonFrame(int w, int h) {
+    using Clock = std::chrono::steady_clock;
+    const bool software = renderer->softwareRendering;
+
+    const Clock::time_point hardwareStart = Clock::now();
+    renderer->softwareRendering = false;
+    drawSceneFrame(w, h, false);
+    readWindow(w, h, comparison.hardware);
+    renderer->softwareRendering = software;
+    const double hardwareMs = millisecondsSince(hardwareStart);
+
+    const Clock::time_point softwareStart = Clock::now();
+    drawSceneFrame(w, h, true);
+    readWindow(w, h, comparison.software);
+    const double softwareMs = millisecondsSince(softwareStart);
+
+    const PictureAgreement a = measureAgreement({w, h, comparison.hardware.data()},
+                                                {w, h, comparison.software.data()}, agreementTolerance,
+                                                corvaneBackgrounds, &comparison.difference);
+    drawWindowPicture(w, h, comparison.difference);
+    std::printf("Agreement: %.1f %% of %ld drawn pixels (%ld software only, %ld hardware only; "
+                "hardware %.1f ms, software %.1f ms)\n",
+                100.0 * a.share(), a.drawn, a.softwareOnly, a.hardwareOnly, hardwareMs, softwareMs);
+}
+
 }  // namespace
 
 RendererSwitches rendererSwitches() {
@@ -184,13 +296,11 @@ void drawFrame() {
     checkGLError("display() - begin");
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
-    drawBackground(w, h);
-    setFaceAndDepthOptions(backFaceCulling, wireframe, depthTest);
-    setCamera(perspective, w, h);
-    setLightAndMaterial();
-    checkGLError("display() - 2");
-    drawScene(sceneMode);
-    showFrameBuffer();
+    if (compareView) {
+        drawComparisonFrame(w, h);
+    } else {
+        drawSceneFrame(w, h, true);
+    }
 }
 
 void display() {
@@ -246,6 +356,13 @@ void drawPolygon() {
 }
 
 void drawMesh() {
+    drawMeshOnly();
+    std::printf("numRasterized = %d\n", renderer->numRasterized);
+}
+
+namespace {
+
+void drawMeshOnly() {
     if (lighting) glEnable(GL_LIGHTING);
     renderer->numRasterized = 0;
 
@@ -255,9 +372,9 @@ void drawMesh() {
     mesh->draw();
     glPopMatrix();
     glDisable(GL_LIGHTING);
-
-    std::printf("numRasterized = %d\n", renderer->numRasterized);
 }
+
+}  // namespace
 
 void keyboard(unsigned char key, int, int) {
     if (handleKey(key, rendererSwitches())) printStatus();
@@ -265,6 +382,6 @@ void keyboard(unsigned char key, int, int) {
 }
 
 void special(int key, int, int) {
-    handleSpecialKey(key);
+    handleSpecialKey(key, rendererSwitches());
     glutPostRedisplay();
 }

@@ -29,7 +29,10 @@ void keyboard(unsigned char key, int x, int y);
 void special(int key, int x, int y);
 
 // The whole frame in the back buffer, without the swap: display() is this
-// and glutSwapBuffers, and tests read the back buffer in between.
+// and glutSwapBuffers, and tests read the back buffer in between. With the
+// comparison view on, the frame is drawn by the hardware and with the
+// software settings, and the difference picture of the two (Agreement.h) is
+// left in the back buffer instead, with the agreement line printed.
 void drawFrame();
 
 // The scenes.

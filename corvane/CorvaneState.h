@@ -7,6 +7,7 @@
 // reach them through a RendererSwitches record.
 #pragma once
 
+#include <span>
 #include <string>
 
 extern float objectOffset[3];
@@ -21,6 +22,7 @@ extern bool mipmapping;
 extern bool perspective;
 extern bool depthTest;
 extern bool backFaceCulling;
+extern bool compareView;  // key c: the difference of the software picture from the hardware's
 
 extern const char* const textureFileName;  // "bricks.ppm", the texture when none is named
 extern const char* const meshFileName;     // "sphere.obj", the mesh when none is named
@@ -46,7 +48,24 @@ struct RendererSwitches {
 // "Software rendering:on  - L(1):off ..." for the given switches.
 std::string statusLine(const RendererSwitches& renderer);
 
+// One key and what it does: the one table from which both the key handling
+// and --help are made.
+struct KeyBinding {
+    int key;            // the character, or the special-key code
+    bool special;       // a special key (F1, arrows, Page Up ...)
+    bool printsStatus;  // the status line follows the change
+    void (*apply)(const RendererSwitches& renderer);
+    const char* label;  // how --help names the key, or null: listed in the row above
+    const char* help;   // what the row does; '\n' between lines
+};
+
+std::span<const KeyBinding> keyBindings();
+
 // What a key does to the globals and the renderer's switches. handleKey
-// returns true for the keys that print the status line.
+// returns true for the keys that print the status line. Keys that are not
+// in the table change nothing.
 bool handleKey(unsigned char key, const RendererSwitches& renderer);
-void handleSpecialKey(int key);
+void handleSpecialKey(int key, const RendererSwitches& renderer);
+
+// The keys' rows of --help: "  space              software rendering ...".
+std::string keysHelp();

@@ -1,6 +1,7 @@
 // The program's globals and what each key does to them. No GL here, so the key
 // bindings can be checked without a window.
 #include <cstdio>
+#include <span>
 
 #include "CorvaneState.h"
 
@@ -16,6 +17,7 @@ bool mipmapping = false;
 bool perspective = false;
 bool depthTest = false;
 bool backFaceCulling = false;
+bool compareView = false;
 
 const char* const textureFileName = "bricks.ppm";
 const char* const meshFileName = "sphere.obj";
@@ -33,45 +35,96 @@ std::string statusLine(const RendererSwitches& s) {
     return line;
 }
 
-bool handleKey(unsigned char key, const RendererSwitches& renderer) {
-    switch (key) {
-        case ' ': renderer.softwareRendering = !renderer.softwareRendering; return true;
-        case '1': renderer.lightingStageOn = !renderer.lightingStageOn; return true;
-        case '2': renderer.clippingStageOn = !renderer.clippingStageOn; return true;
-        case '3': renderer.triangulationStageOn = !renderer.triangulationStageOn; return true;
-        case '4': renderer.rasterizationStageOn = !renderer.rasterizationStageOn; return true;
-        case 'B': backFaceCulling = !backFaceCulling; break;
-        case 'b': bilinearFiltering = !bilinearFiltering; break;
-        case 'd': depthTest = !depthTest; break;
-        case 'i': renderer.perspectiveTexturing = !renderer.perspectiveTexturing; break;
-        case 'l': lighting = !lighting; break;
-        case 'm': mipmapping = !mipmapping; break;
-        case 'n': renderer.roundTexelCoords = !renderer.roundTexelCoords; break;
-        case 'p': perspective = !perspective; break;
-        case 't': texturing = !texturing; break;
-        case 'w': wireframe = !wireframe; break;
-        // The angles are never wrapped.
-        case '[': spinZ -= 5; break;
-        case ']': spinZ += 5; break;
-        case '{': spinY -= 5; break;
-        case '}': spinY += 5; break;
-        default: break;
-    }
-    return false;
+namespace {
+
+using R = const RendererSwitches&;
+
+// Every key, in the order --help lists them. A row whose label is null is
+// listed with the row above it ("1 2 3 4"); its help is that row's.
+const KeyBinding bindings[] = {
+    {' ', false, true, [](R r) { r.softwareRendering = !r.softwareRendering; }, "space",
+     "software rendering on / off (prints the status line)"},
+    {'1', false, true, [](R r) { r.lightingStageOn = !r.lightingStageOn; }, "1 2 3 4",
+     "software lighting / clipping / triangulation / rasterization\n"
+     "stage on / off (prints the status line); a stage that is off\n"
+     "hands its vertices to the hardware"},
+    {'2', false, true, [](R r) { r.clippingStageOn = !r.clippingStageOn; }, nullptr, nullptr},
+    {'3', false, true, [](R r) { r.triangulationStageOn = !r.triangulationStageOn; }, nullptr, nullptr},
+    {'4', false, true, [](R r) { r.rasterizationStageOn = !r.rasterizationStageOn; }, nullptr, nullptr},
+    {specialKey::F1, true, false, [](R) { sceneMode = 1; }, "F1 F2 F3 F4",
+     "scene: quad, quad and polygon, polygon, mesh (scene 4 prints\n"
+     "numRasterized = N every frame)"},
+    {specialKey::F2, true, false, [](R) { sceneMode = 2; }, nullptr, nullptr},
+    {specialKey::F3, true, false, [](R) { sceneMode = 3; }, nullptr, nullptr},
+    {specialKey::F4, true, false, [](R) { sceneMode = 4; }, nullptr, nullptr},
+    {'l', false, false, [](R) { lighting = !lighting; }, "l", "lighting"},
+    {'t', false, false, [](R) { texturing = !texturing; }, "t", "texture on the quad"},
+    {'b', false, false, [](R) { bilinearFiltering = !bilinearFiltering; }, "b", "bilinear magnification"},
+    {'m', false, false, [](R) { mipmapping = !mipmapping; }, "m", "mipmapped minification"},
+    {'i', false, false, [](R r) { r.perspectiveTexturing = !r.perspectiveTexturing; }, "i",
+     "perspective-correct texturing in the software rasterizer"},
+    {'n', false, false, [](R r) { r.roundTexelCoords = !r.roundTexelCoords; }, "n",
+     "nearest texel (round, not truncate) in the software rasterizer"},
+    {'p', false, false, [](R) { perspective = !perspective; }, "p", "perspective camera"},
+    {'d', false, false, [](R) { depthTest = !depthTest; }, "d", "depth test"},
+    {'B', false, false, [](R) { backFaceCulling = !backFaceCulling; }, "B", "back-face culling"},
+    {'w', false, false, [](R) { wireframe = !wireframe; }, "w", "wireframe"},
+    {'c', false, false, [](R) { compareView = !compareView; }, "c",
+     "comparison view on / off: every frame drawn by the hardware\n"
+     "and with the software settings, and their difference shown\n"
+     "(colours below); prints the line \"Agreement: P % of N\n"
+     "drawn pixels ...\" every frame"},
+    // The angles are never wrapped.
+    {'[', false, false, [](R) { spinZ -= 5; }, "[ ]", "turn about z by 5 degrees"},
+    {']', false, false, [](R) { spinZ += 5; }, nullptr, nullptr},
+    {'{', false, false, [](R) { spinY -= 5; }, "{ }", "turn about y by 5 degrees"},
+    {'}', false, false, [](R) { spinY += 5; }, nullptr, nullptr},
+    {specialKey::Left, true, false, [](R) { objectOffset[0] -= 0.1f; }, "arrow keys",
+     "move the quad or the mesh in x and y"},
+    {specialKey::Right, true, false, [](R) { objectOffset[0] += 0.1f; }, nullptr, nullptr},
+    {specialKey::Up, true, false, [](R) { objectOffset[1] += 0.1f; }, nullptr, nullptr},
+    {specialKey::Down, true, false, [](R) { objectOffset[1] -= 0.1f; }, nullptr, nullptr},
+    {specialKey::PageUp, true, false, [](R) { objectOffset[2] -= 0.1f; }, "Page Up, Page Down", "move it in z"},
+    {specialKey::PageDown, true, false, [](R) { objectOffset[2] += 0.1f; }, nullptr, nullptr},
+};
+
+const KeyBinding* find(int key, bool special) {
+    for (const KeyBinding& b : bindings)
+        if (b.key == key && b.special == special) return &b;
+    return nullptr;
 }
 
-void handleSpecialKey(int key) {
-    switch (key) {
-        case specialKey::F1: sceneMode = 1; break;
-        case specialKey::F2: sceneMode = 2; break;
-        case specialKey::F3: sceneMode = 3; break;
-        case specialKey::F4: sceneMode = 4; break;
-        case specialKey::Left: objectOffset[0] -= 0.1f; break;
-        case specialKey::Right: objectOffset[0] += 0.1f; break;
-        case specialKey::Up: objectOffset[1] += 0.1f; break;
-        case specialKey::Down: objectOffset[1] -= 0.1f; break;
-        case specialKey::PageUp: objectOffset[2] -= 0.1f; break;
-        case specialKey::PageDown: objectOffset[2] += 0.1f; break;
-        default: break;
+}  // namespace
+
+std::span<const KeyBinding> keyBindings() { return bindings; }
+
+bool handleKey(unsigned char key, const RendererSwitches& renderer) {
+    const KeyBinding* b = find(key, false);
+    if (!b) return false;
+    b->apply(renderer);
+    return b->printsStatus;
+}
+
+void handleSpecialKey(int key, const RendererSwitches& renderer) {
+    if (const KeyBinding* b = find(key, true)) b->apply(renderer);
+}
+
+std::string keysHelp() {
+    // The label in a column of 18, the help beside it; its further lines
+    // start under the first.
+    constexpr int column = 18;
+    const std::string indent(2 + column + 1, ' ');
+    std::string text;
+    for (const KeyBinding& b : bindings) {
+        if (!b.label) continue;
+        char head[64];
+        std::snprintf(head, sizeof head, "  %-*s ", column, b.label);
+        text += head;
+        for (const char* c = b.help; *c; ++c) {
+            text += *c;
+            if (*c == '\n') text += indent;
+        }
+        text += '\n';
     }
+    return text;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Agreement.h"
 #include "Corvane.h"
 #include "command_line.h"
 
@@ -22,27 +23,22 @@ const char* const help =
     "  Both defaults are read from the working directory. GLUT's own options, such as\n"
     "  -display :1, may be given as well.\n"
     "\n"
-    "keys (no mouse input):\n"
-    "  space              software rendering on / off (prints the status line)\n"
-    "  1 2 3 4            software lighting / clipping / triangulation / rasterization\n"
-    "                     stage on / off (prints the status line); a stage that is off\n"
-    "                     hands its vertices to the hardware\n"
-    "  F1 F2 F3 F4        scene: quad, quad and polygon, polygon, mesh (scene 4 prints\n"
-    "                     numRasterized = N every frame)\n"
-    "  l                  lighting\n"
-    "  t                  texture on the quad\n"
-    "  b                  bilinear magnification\n"
-    "  m                  mipmapped minification\n"
-    "  i                  perspective-correct texturing in the software rasterizer\n"
-    "  n                  nearest texel (round, not truncate) in the software rasterizer\n"
-    "  p                  perspective camera\n"
-    "  d                  depth test\n"
-    "  B                  back-face culling\n"
-    "  w                  wireframe\n"
-    "  [ ]                turn about z by 5 degrees\n"
-    "  { }                turn about y by 5 degrees\n"
-    "  arrow keys         move the quad or the mesh in x and y\n"
-    "  Page Up, Page Down move it in z\n";
+    "keys (no mouse input):\n";
+
+// The comparison view's colours, with the measure's own thresholds.
+void printComparisonColours() {
+    std::printf("\n"
+                "comparison view (key c), pixel by pixel:\n"
+                "  dimmed picture     both agree (each channel within %d/255), or background\n"
+                "  yellow to red      drawn by both in colours that differ, from %d/255 (yellow)\n"
+                "                     to %d/255 or more (red)\n"
+                "  cyan               drawn by the software only\n"
+                "  magenta            drawn by the hardware only\n"
+                "  \"Drawn\" is anything but the background or the black border; the line\n"
+                "  \"Agreement: P %% of N drawn pixels\" gives the share of drawn pixels that agree,\n"
+                "  then the pixels of each path alone and each path's milliseconds.\n",
+                agreementTolerance, agreementTolerance + 1, differenceColors::fullDifference);
+}
 
 }  // namespace
 
@@ -51,7 +47,8 @@ int main(int argc, char** argv) {
     // when a block buffer fills.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (asksForHelp(argc, argv)) {
-        std::printf("%s%s", usage, help);
+        std::printf("%s%s%s", usage, help, keysHelp().c_str());
+        printComparisonColours();
         return 0;
     }
 

@@ -3,18 +3,21 @@
 // agreement that the comparison gallery reports and the picture tests put
 // floors under.
 //
-// Agreement is the harness's (e2e::agreement): the share of drawn pixels whose
-// colour is within kTolerance of 255 in every channel. A pixel is drawn unless
-// it is background in both pictures: the viewport's background or the black
-// border around it. The software background is bluish by design, so it counts
-// as the hardware's.
+// Agreement is the program's own measure (corvane/Agreement.h), the one its
+// comparison view prints: the share of drawn pixels whose colour is within
+// kTolerance of 255 in every channel. A pixel is drawn unless it is background
+// in both pictures: the viewport's background or the black border around it.
+// The software background is bluish by design, so it counts as the hardware's.
 #pragma once
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "Agreement.h"
 #include "harness.h"
 
 namespace corvane_pictures {
@@ -22,19 +25,38 @@ namespace corvane_pictures {
 using e2e::Picture;
 using e2e::Rgb;
 
-inline const Rgb kHardwareBackground{51, 51, 51};
-inline const Rgb kSoftwareBackground{51, 51, 102};
-inline const Rgb kClear{0, 0, 0};
+inline const Rgb kHardwareBackground{corvaneBackgrounds.hardware.r, corvaneBackgrounds.hardware.g,
+                                     corvaneBackgrounds.hardware.b};
+inline const Rgb kSoftwareBackground{corvaneBackgrounds.software.r, corvaneBackgrounds.software.g,
+                                     corvaneBackgrounds.software.b};
+inline const Rgb kClear{corvaneBackgrounds.clear.r, corvaneBackgrounds.clear.g, corvaneBackgrounds.clear.b};
 // Inside the viewport's top-right corner, where no scene draws at the start
 // position: shows which background is on screen.
 inline constexpr int kProbeX = 405, kProbeY = 106;
-inline constexpr int kTolerance = 4;  // per channel, out of 255
+inline constexpr int kTolerance = agreementTolerance;  // per channel, out of 255
 
-using e2e::Agreement;
+// The figures and the difference picture (empty for pictures of different
+// sizes), as the comparison view shows it.
+struct Agreement : PictureAgreement {
+    Picture diff;
+};
 
-// The gallery's measure, which the picture tests put floors under.
+// The gallery's measure, which the picture tests put floors under. Pictures
+// are top row first here and bottom row first in the program; the measure
+// takes either.
 inline Agreement compare(const Picture& hardware, const Picture& software) {
-    return e2e::agreement(hardware, software, kTolerance, {kHardwareBackground, kSoftwareBackground, kClear});
+    Agreement a;
+    std::vector<std::uint8_t> difference;
+    static_cast<PictureAgreement&>(a) =
+        measureAgreement({hardware.width, hardware.height, hardware.rgb.data()},
+                         {software.width, software.height, software.rgb.data()}, kTolerance, corvaneBackgrounds,
+                         &difference);
+    if (!difference.empty()) {
+        a.diff.width = hardware.width;
+        a.diff.height = hardware.height;
+        a.diff.rgb = std::move(difference);
+    }
+    return a;
 }
 
 // corvane started in its build folder, its window moved on screen.

@@ -30,7 +30,10 @@ shot() { sleep "$2"; xwd -silent -id "$1" | png xwd:- "$3"; }
 (cd "$BUILD/corvane" && exec ./corvane >/dev/null) & app=$!
 id=$(find_window Sorvex); xdotool windowmove "$id" 0 0
 keys "$id" F4 l space 1 2 3 4
-shot "$id" 2 "$DOCS/corvane.png"; kill $app
+shot "$id" 2 "$DOCS/corvane.png"
+# The same frame in the comparison view (key c).
+keys "$id" c
+shot "$id" 2 "$DOCS/corvane-compare.png"; kill $app
 
 # kelvara: the samples as pictures 1, 2 and 3 (the order of the arguments);
 # picture 2, the checker, selected, moved, turned by 30 degrees and skewed by

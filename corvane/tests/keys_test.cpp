@@ -5,6 +5,7 @@
 #include <GL/freeglut_std.h>  // GLUT's key codes, which the program mirrors
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "CorvaneState.h"
@@ -26,6 +27,7 @@ bool& perspectiveTexturing = theSorvex.perspectiveTexturing;
 bool& roundTexelCoords = theSorvex.roundTexelCoords;
 
 bool handleKey(unsigned char key) { return ::handleKey(key, sw); }
+void handleSpecialKey(int key) { ::handleSpecialKey(key, sw); }
 
 // Every switch a key can flip, read back as one string so that a test sees
 // any unintended change too.
@@ -34,7 +36,7 @@ std::string switches() {
     for (bool b : {theSorvex.softwareRendering, theSorvex.lightingStageOn, theSorvex.clippingStageOn,
                    theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn, backFaceCulling, bilinearFiltering,
                    depthTest, perspectiveTexturing, lighting, mipmapping, roundTexelCoords, perspective, texturing,
-                   wireframe})
+                   wireframe, compareView})
         s += b ? '1' : '0';
     return s + " spinY=" + std::to_string(spinY) + " spinZ=" + std::to_string(spinZ) +
            " scene=" + std::to_string(sceneMode) + " offset=" + std::to_string(objectOffset[0]) + "," +
@@ -64,6 +66,7 @@ TEST(CorvaneKeys, EachToggleKeyFlipsItsOwnSwitchOnly) {
         {'p', [] { return perspective; }, false},
         {'t', [] { return texturing; }, false},
         {'w', [] { return wireframe; }, false},
+        {'c', [] { return compareView; }, false},
     };
     for (const ToggleCase& c : cases) {
         SCOPED_TRACE(std::string("key '") + static_cast<char>(c.key) + "'");
@@ -124,6 +127,35 @@ TEST(CorvaneKeys, SpecialKeysPickScenesAndMoveTheObject) {
     objectOffset[0] = start[0];
     objectOffset[1] = start[1];
     objectOffset[2] = start[2];
+}
+
+// The table makes both the handling and --help: a key in it twice would never
+// reach its second row, and a row without words would leave --help silent.
+TEST(CorvaneKeys, TableBindsEachKeyOnceAndNamesEveryRow) {
+    const std::span<const KeyBinding> table = keyBindings();
+    ASSERT_FALSE(table.empty());
+    EXPECT_NE(table.front().label, nullptr) << "the first key starts a row";
+    const std::string help = "\n" + keysHelp();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const KeyBinding& b = table[i];
+        SCOPED_TRACE("binding " + std::to_string(i) + " key " + std::to_string(b.key));
+        EXPECT_NE(b.apply, nullptr);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(table[j].key == b.key && table[j].special == b.special) << "also bound at " << j;
+        if (!b.label) continue;
+        ASSERT_NE(b.help, nullptr);
+        EXPECT_NE(help.find("\n  " + std::string(b.label) + " "), std::string::npos) << help;
+    }
+    // Rows are aligned: every line is either a key's or a continuation under its text.
+    for (size_t start = 1; start < help.size();) {
+        const size_t end = help.find('\n', start);
+        const std::string line = help.substr(start, end - start);
+        EXPECT_GE(line.size(), 21u) << line;
+        EXPECT_EQ(line.substr(0, 2), "  ") << line;
+        EXPECT_EQ(line[20], ' ') << line;
+        EXPECT_NE(line[21], ' ') << line;
+        start = end + 1;
+    }
 }
 
 TEST(CorvaneStatusLine, OnHasATrailingBlankSoColumnsStayPut) {

@@ -108,7 +108,7 @@ TEST_P(StagesSoftwareAgainstHardware, FrameAgrees) {
     EXPECT_EQ(software.at(corvane_pictures::kProbeX, corvane_pictures::kProbeY), kSoftwareBackground)
         << "the software frame shows its own background";
 
-    const e2e::Agreement a = corvane_pictures::compare(hardware, software);
+    const corvane_pictures::Agreement a = corvane_pictures::compare(hardware, software);
     ASSERT_GT(a.drawn, 1000);
     std::printf("%s: %ld of %ld drawn pixels agree (%.2f %%) within %d/255\n", c.name, a.agreed, a.drawn,
                 100 * a.share(), kTolerance);

@@ -172,31 +172,6 @@ void savePng(const Picture& picture, const std::string& path) {
     std::remove(ppmPath.c_str());
 }
 
-Agreement agreement(const Picture& hardware, const Picture& software, int tolerance, const Backgrounds& backgrounds) {
-    Agreement a;
-    if (hardware.width != software.width || hardware.height != software.height) {
-        a.drawn = std::max(static_cast<long>(hardware.width) * hardware.height,
-                           static_cast<long>(software.width) * software.height);
-        return a;
-    }
-    a.diff = Picture(hardware.width, hardware.height);
-    for (int y = 0; y < hardware.height; ++y) {
-        for (int x = 0; x < hardware.width; ++x) {
-            const Rgb h = hardware.at(x, y);
-            Rgb s = software.at(x, y);
-            if (s == backgrounds.software) s = backgrounds.hardware;
-            const bool background = (h == backgrounds.hardware || h == backgrounds.clear) && h == s;
-            const int d = std::max({std::abs(h.r - s.r), std::abs(h.g - s.g), std::abs(h.b - s.b)});
-            if (!background) {
-                ++a.drawn;
-                a.agreed += d <= tolerance;
-            }
-            a.diff.set(x, y, {std::abs(h.r - s.r) * 4, std::abs(h.g - s.g) * 4, std::abs(h.b - s.b) * 4});
-        }
-    }
-    return a;
-}
-
 Comparison comparePictures(const Picture& got, const Picture& want, int tolerance, const std::string& name) {
     Comparison result;
     std::ostringstream report;

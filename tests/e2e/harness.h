@@ -50,30 +50,6 @@ struct Comparison {
 Comparison comparePictures(const Picture& got, const Picture& want, int tolerance,
                            const std::string& name);
 
-// How far a software picture agrees with a hardware picture of the same frame.
-struct Agreement {
-    long drawn = 0;   // pixels that are not background in both pictures
-    long agreed = 0;  // of those, within the tolerance in every channel
-    Picture diff;     // per-channel differences amplified four times; agreement stays dark
-
-    double share() const { return drawn ? static_cast<double>(agreed) / static_cast<double>(drawn) : 1.0; }
-};
-
-// The colours that are not the scene: the hardware's background, the
-// software's (tinted by design, so read as the hardware's) and the clear
-// colour around the viewport.
-struct Backgrounds {
-    Rgb hardware;
-    Rgb software;
-    Rgb clear;
-};
-
-// The share of drawn pixels whose colour agrees within `tolerance` of 255 in
-// every channel. A pixel is drawn unless, with the software tint read as the
-// hardware background, both pictures show the same background or clear colour
-// there. Pictures of different sizes agree nowhere.
-Agreement agreement(const Picture& hardware, const Picture& software, int tolerance, const Backgrounds& backgrounds);
-
 // Writes a picture as PNG (through ImageMagick).
 void savePng(const Picture& picture, const std::string& path);
 

@@ -80,10 +80,7 @@ TEST(CorvaneRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     // the background inside a black border.
     app.resize(window.id, 512, 512);
     app.key(window.id, "F1");
-    const e2e::Picture picture = app.captureStable(window.id);
-    e2e::savePng(picture, e2e::artifactDir() + "/corvane_random_after.png");
-    EXPECT_EQ(picture.width, 512);
-    EXPECT_FALSE(picture.uniform()) << "the window shows one colour only";
+    run.expectDrawn(app, window.id, 512, "corvane_random_after", "window");
     EXPECT_EQ(e2e::faultLines(app.err()), "");
 }
 

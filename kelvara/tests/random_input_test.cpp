@@ -86,7 +86,7 @@ struct Inputs {
     std::vector<std::pair<int, std::string>> typing;  // (row, text) still to type
     std::size_t typed = 0;
 
-    void note(const std::string& line) { viewer.run.log << line << "\n"; }
+    void note(const std::string& line) { viewer.run.note(line); }
     // Controls are only where the layout puts them when the panel has its size.
     void panelWhole() {
         if (panel.width >= panelWidth && panel.height >= panelHeight) return;
@@ -103,8 +103,8 @@ struct Inputs {
             // about its size and the pictures at the end are still readable.
             const e2e::Point to = viewer.somewhere();
             const int steps = dice.between(1, 2);
-            viewer.run.log << "viewer zoom from " << from.x << " " << from.y << " to " << to.x << " " << to.y
-                           << " and back in " << steps << "\n";
+            note("viewer zoom from " + std::to_string(from.x) + " " + std::to_string(from.y) + " to " +
+                 std::to_string(to.x) + " " + std::to_string(to.y) + " and back in " + std::to_string(steps));
             viewer.app.drag(viewer.id, from.x, from.y, to.x, to.y, modifier, button, steps);
             viewer.app.drag(viewer.id, to.x, to.y, from.x, from.y, modifier, button, steps);
             return;
@@ -218,14 +218,8 @@ TEST(KelvaraRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     app.resize(viewer.id, 512, 512);
     app.resize(panel.id, panelWidth, panelHeight);
     for (const char* k : {"1", "r", "2", "r", "3", "r", "4", "r", "R"}) app.key(viewer.id, k);
-    const e2e::Picture shown = app.captureStable(viewer.id);
-    EXPECT_EQ(shown.width, 512);
-    EXPECT_FALSE(shown.uniform()) << "the viewer shows one colour only";
-    const e2e::Picture fields = app.captureStable(panel.id);
-    e2e::savePng(shown, e2e::artifactDir() + "/kelvara_random_viewer.png");
-    e2e::savePng(fields, e2e::artifactDir() + "/kelvara_random_panel.png");
-    EXPECT_EQ(fields.width, panelWidth);
-    EXPECT_FALSE(fields.uniform()) << "the panel shows one colour only";
+    run.expectDrawn(app, viewer.id, 512, "kelvara_random_viewer", "viewer");
+    run.expectDrawn(app, panel.id, panelWidth, "kelvara_random_panel", "panel");
     EXPECT_TRUE(app.running());
     EXPECT_EQ(e2e::faultLines(app.err()), "");
 }

@@ -53,6 +53,14 @@ void RandomRun::expectRunningQuietAndIdle(App& app, const Sent& sent) const {
     EXPECT_LE(sent.idleCpu, 0.02) << "processor seconds used in one idle second";
 }
 
+void RandomRun::expectDrawn(App& app, const std::string& windowId, int width, const std::string& picture,
+                            const std::string& what) const {
+    const Picture shown = app.captureStable(windowId);
+    savePng(shown, artifactDir() + "/" + picture + ".png");
+    EXPECT_EQ(shown.width, width);
+    EXPECT_FALSE(shown.uniform()) << "the " << what << " shows one colour only";
+}
+
 Point RandomWindow::somewhere(int beyond) {
     Point p;
     p.x = run.dice.below(width + beyond);

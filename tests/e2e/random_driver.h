@@ -49,6 +49,8 @@ public:
     std::ostringstream log;
 
     const std::string& logPath() const { return logPath_; }
+    // Logs an input sent by other means than the windows' own.
+    void note(const std::string& line) { log << line << "\n"; }
     // Picks one kind of input by weight and sends it.
     void sendOne(const InputTable& table);
     // Sends up to `length` inputs while the program runs, then calls `more`
@@ -59,6 +61,10 @@ public:
     // Fails unless the program still runs, reported no GL error and no
     // sanitizer finding, and idles. Call it in ASSERT_NO_FATAL_FAILURE.
     void expectRunningQuietAndIdle(App& app, const Sent& sent) const;
+    // Fails unless the window's finished picture, saved among the artifacts
+    // as <picture>.png, is `width` pixels wide and not all one colour.
+    void expectDrawn(App& app, const std::string& windowId, int width, const std::string& picture,
+                     const std::string& what) const;
 
 private:
     std::string logPath_;

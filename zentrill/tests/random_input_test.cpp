@@ -52,8 +52,8 @@ struct Inputs {
         const bool in = dice.chance(50);
         const int times = in ? dice.between(60, 140) : dice.between(40, 70);
         const e2e::Point at = window.somewhere();
-        window.run.log << "dive: " << times << " " << (in ? "left" : "right") << " clicks at " << at.x << " " << at.y
-                       << "\n";
+        window.run.note("dive: " + std::to_string(times) + " " + (in ? "left" : "right") + " clicks at " +
+                        std::to_string(at.x) + " " + std::to_string(at.y));
         window.app.click(window.id, at.x, at.y, in ? 1 : 3, "", times);
     }
     void drag() {
@@ -106,10 +106,7 @@ TEST(ZentrillRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     // points.
     app.resize(window.id, 256, 256);
     app.key(window.id, "r");
-    const e2e::Picture picture = app.captureStable(window.id);
-    e2e::savePng(picture, e2e::artifactDir() + "/zentrill_random_after.png");
-    EXPECT_EQ(picture.width, 256);
-    EXPECT_FALSE(picture.uniform()) << "the window shows one colour only";
+    run.expectDrawn(app, window.id, 256, "zentrill_random_after", "window");
     EXPECT_TRUE(app.running());
     EXPECT_EQ(e2e::faultLines(app.err()), "");
 }

@@ -3,33 +3,22 @@
 // bricks.ppm, so nothing can come from the defaults.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e_corvane.h"
 #include "harness.h"
 #include "image_writers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Picture;
-using e2e::Rgb;
+using namespace corvane_e2e;
 using imagetest::Rgba;
 
 const std::string kUsage = "usage: corvane [mesh.obj [texture]]\n";
-const Rgb kHardwareBackground{51, 51, 51};
-const Rgb kSoftwareBackground{51, 51, 102};
-const int kProbeX = 405, kProbeY = 106;  // inside the viewport, where no scene draws at the start
 
 // A torus of n x m quads about the z axis: a shape of our own, unlike the
 // sphere in every count. Its quads become 2 n m triangles.
@@ -50,55 +39,6 @@ std::string torusObj() {
             obj << "f " << a << " " << b << " " << c << " " << d << "\n";
         }
     return obj.str();
-}
-
-// A folder of its own for the program's working directory.
-struct Folder {
-    fs::path path;
-    Folder() {
-        char name[] = "/tmp/corvane-content-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return name;
-    }
-    std::string write(const std::string& name, const imagetest::Bytes& bytes) const {
-        imagetest::saveFile((path / name).string(), bytes);
-        return name;
-    }
-};
-
-class Corvane {
-public:
-    Corvane(const Folder& folder, const std::vector<std::string>& args)
-        : app(e2e::builtPath("corvane/corvane"), args, folder.path.string()) {
-        id = app.window("Sorvex", 0, 0);
-    }
-    void keys(std::initializer_list<const char*> keysyms) {
-        for (const char* k : keysyms) app.key(id, k);
-    }
-    Picture frameWithBackground(Rgb background) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        app.captureUntil(id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; });
-        return app.captureStable(id);
-    }
-    int lastCount() const {
-        const std::string out = app.out(), tag = "numRasterized = ";
-        const size_t at = out.rfind(tag);
-        return at == std::string::npos ? -1 : std::stoi(out.substr(at + tag.size()));
-    }
-
-    e2e::App app;
-    std::string id;
-};
-
-void expectNoGLErrors(const Corvane& c) {
-    EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err();
 }
 
 // The four quarters of the texture, top row first: the quad shows the
@@ -170,7 +110,7 @@ class CorvaneOwnTexture : public testing::TestWithParam<TextureCase> {};
 TEST_P(CorvaneOwnTexture, AndMeshAreDrawnByBothPaths) {
     const TextureCase& t = GetParam();
     Folder folder;
-    Corvane c(folder, {folder.write("torus.obj", torusObj()), folder.write(t.file, t.bytes)});
+    Corvane c(folder.path.string(), {folder.write("torus.obj", torusObj()), folder.write(t.file, t.bytes)});
     ASSERT_FALSE(c.id.empty()) << c.app.out() << c.app.err();
 
     c.keys({"t"});
@@ -197,57 +137,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, CorvaneOwnTexture, testing::ValuesIn(textureCa
 
 // As for our own sphere and bricks: with every stage off, the software path
 // gives the hardware picture but for the tint of the background.
-struct MatchCase {
-    const char* name;
-    std::vector<const char*> keys;  // set-up, pressed on the hardware path
-};
-
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
-
 class CorvaneOwnContentMatchesHardware : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(CorvaneOwnContentMatchesHardware, WithEveryStageOff) {
     Folder folder;
     const Rgba colours[4] = {{250, 0, 0}, {0, 255, 0, 128}, {0, 0, 255}, {255, 255, 0, 51}};
-    Corvane c(folder, {folder.write("torus.obj", torusObj()),
-                       folder.write("texture.png",
-                                    imagetest::writePng(imagetest::RgbAlpha, 8, 60, quarters(60, 40, colours)))});
+    Corvane c(folder.path.string(),
+              {folder.write("torus.obj", torusObj()),
+               folder.write("texture.png", imagetest::writePng(imagetest::RgbAlpha, 8, 60, quarters(60, 40, colours)))});
     ASSERT_FALSE(c.id.empty());
-    for (const char* k : GetParam().keys) c.keys({k});
-    for (const char* scene : {"F1", "F4"}) {
-        SCOPED_TRACE(scene);
-        c.keys({scene});
-        const Picture hardware = c.frameWithBackground(kHardwareBackground);
-        c.keys({"space"});
-        Picture software = c.frameWithBackground(kSoftwareBackground);
-        c.keys({"space"});
-        ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
-        for (int y = 0; y < software.height; ++y)
-            for (int x = 0; x < software.width; ++x)
-                if (software.at(x, y) == kSoftwareBackground) software.set(x, y, kHardwareBackground);
-        const e2e::Comparison cmp = e2e::comparePictures(
-            software, hardware, 2, std::string("corvane_content_match_") + GetParam().name + "_" + (scene + 1));
-        EXPECT_EQ(cmp.mismatched, 0) << cmp.message;
-    }
-    expectNoGLErrors(c);
+    expectSoftwareMatchesHardware(c, GetParam(), {"F1", "F4"}, "corvane_content_match_");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CorvaneOwnContentMatchesHardware,
                          testing::Values(MatchCase{"plain", {}}, MatchCase{"lit", {"l"}}, MatchCase{"textured", {"t"}},
                                          MatchCase{"lit_textured_filtered", {"l", "t", "b", "m"}}),
-                         [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
-
-// A mesh path that cannot be opened ends the program as the default would.
-TEST(CorvaneOwnContent, MissingMeshEndsTheProgramWithStatusMinusOne) {
-    Folder folder;
-    const std::string texture = folder.write("texture.ppm", imagetest::writePpm({{1, 2, 3}}, 1));
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"no/such/mesh.obj"}, std::vector<std::string>{"no/such/mesh.obj", texture}}) {
-        e2e::App app(e2e::builtPath("corvane/corvane"), args, folder.path.string());
-        EXPECT_EQ(app.wait(), 255);
-        EXPECT_EQ(app.err(), "Cannot open file: no/such/mesh.obj exiting.\n");
-    }
-}
+                         matchCaseName);
 
 // A texture that cannot be read is one line on standard output; the program
 // goes on and draws the quad with its vertex colours.
@@ -269,7 +174,7 @@ TEST(CorvaneOwnContent, UnreadableTextureIsOneLineAndTheProgramCarriesOn) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.file);
-        Corvane c(folder, {mesh, t.file});
+        Corvane c(folder.path.string(), {mesh, t.file});
         ASSERT_FALSE(c.id.empty()) << c.app.err();
         EXPECT_TRUE(c.app.waitOut(t.line)) << c.app.out();
         c.keys({"t"});
@@ -289,7 +194,7 @@ TEST(CorvaneOwnContent, GlutOptionsStillWork) {
     Folder folder;
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
-    Corvane c(folder, {"-display", display, folder.write("torus.obj", torusObj()), "-sync",
+    Corvane c(folder.path.string(), {"-display", display, folder.write("torus.obj", torusObj()), "-sync",
                        folder.write("texture.ppm", imagetest::writePpm({{1, 2, 3}}, 1))});
     ASSERT_FALSE(c.id.empty()) << c.app.err();
     c.keys({"F4"});

@@ -2,93 +2,19 @@
 // output and its window read back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e_corvane.h"
 #include "harness.h"
 
 namespace {
 
+using namespace corvane_e2e;
 namespace fs = std::filesystem;
-using e2e::Picture;
-using e2e::Rgb;
-
-const std::string kStatusOffAll = "Software rendering:off - L(1):off C(2):off T(3):off R(4):off\n";
-const Rgb kHardwareBackground{51, 51, 51};
-const Rgb kSoftwareBackground{51, 51, 102};
-// Inside the viewport's top-right corner, where no scene draws at the start
-// position; shows which background (hardware or software) is on screen.
-const int kProbeX = 405, kProbeY = 106;
-
-// A folder of its own holding copies of the chosen data files.
-struct DataDir {
-    fs::path path;
-    explicit DataDir(std::initializer_list<const char*> files) {
-        char name[] = "/tmp/corvane-e2e-XXXXXX";
-        path = mkdtemp(name);
-        for (const char* f : files) fs::copy_file(e2e::builtPath(std::string("corvane/") + f), path / f);
-    }
-    ~DataDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-class Corvane {
-public:
-    explicit Corvane(const std::string& dir = e2e::builtPath("corvane"))
-        : app(e2e::builtPath("corvane/corvane"), {}, dir) {
-        id = app.window("Sorvex", 0, 0);
-    }
-
-    void keys(std::initializer_list<const char*> keysyms) {
-        for (const char* k : keysyms) app.key(id, k);
-    }
-    // The window after the redisplays that earlier keys asked for.
-    Picture frame() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        return app.captureStable(id);
-    }
-    Picture frameWithBackground(Rgb background) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        app.captureUntil(id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; });
-        return app.captureStable(id);
-    }
-
-    int countLines(const std::string& prefix) const {
-        std::istringstream lines(app.out());
-        int n = 0;
-        for (std::string line; std::getline(lines, line);) n += line.rfind(prefix, 0) == 0;
-        return n;
-    }
-    // Presses a key in scene 4 and returns the count printed by the frame it caused.
-    int keyAndCount(const char* keysym) {
-        const int before = countLines("numRasterized = ");
-        app.key(id, keysym);
-        EXPECT_TRUE(app.waitOut("numRasterized = ", before + 1)) << "no frame after key " << keysym;
-        // Let any further frame land, then read the last one printed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return lastCount();
-    }
-    int lastCount() const {
-        const std::string out = app.out();
-        const std::string tag = "numRasterized = ";
-        size_t at = out.rfind(tag);
-        return at == std::string::npos ? -1 : std::stoi(out.substr(at + tag.size()));
-    }
-
-    e2e::App app;
-    std::string id;
-};
-
-void expectNoGLErrors(const Corvane& c) { EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err(); }
 
 // Triangles the generated sphere is cut into: a face of n corners gives n - 2.
 int sphereTriangles() {
@@ -167,16 +93,31 @@ TEST(CorvaneE2E, SceneFourPrintsTheRasterizedCountEveryFrame) {
     expectNoGLErrors(c);
 }
 
+// A mesh that cannot be opened, the default one or one named on the command
+// line with or without a texture, ends the program with one line.
 TEST(CorvaneE2E, MissingMeshEndsTheProgramWithStatusMinusOne) {
-    DataDir dir({"bricks.ppm"});
-    e2e::App app(e2e::builtPath("corvane/corvane"), {}, dir.path.string());
-    EXPECT_EQ(app.wait(), 255);
-    EXPECT_EQ(app.err(), "Cannot open file: sphere.obj exiting.\n");
+    Folder folder;
+    folder.copyBuilt("bricks.ppm");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{}, "Cannot open file: sphere.obj exiting.\n"},
+        {{"no/such/mesh.obj"}, "Cannot open file: no/such/mesh.obj exiting.\n"},
+        {{"no/such/mesh.obj", "bricks.ppm"}, "Cannot open file: no/such/mesh.obj exiting.\n"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.args.empty() ? "no arguments" : t.args.back());
+        e2e::App app(e2e::builtPath("corvane/corvane"), t.args, folder.path.string());
+        EXPECT_EQ(app.wait(), 255);
+        EXPECT_EQ(app.err(), t.err);
+    }
 }
 
 TEST(CorvaneE2E, MissingTextureIsReportedAndTheProgramCarriesOn) {
-    DataDir dir({"sphere.obj"});
-    Corvane c(dir.path.string());
+    Folder folder;
+    folder.copyBuilt("sphere.obj");
+    Corvane c(folder.path.string());
     ASSERT_FALSE(c.id.empty());
     EXPECT_TRUE(c.app.waitOut("Unable to open bricks.ppm!\n"));
     // Texturing with no texture image draws the quad with its vertex colours,
@@ -199,9 +140,10 @@ TEST(CorvaneE2E, MissingTextureIsReportedAndTheProgramCarriesOn) {
 // first bytes, which are no image format's, and the program goes on as
 // without a texture.
 TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
-    DataDir dir({"sphere.obj"});
-    fs::create_symlink("/dev/zero", dir.path / "bricks.ppm");
-    Corvane c(dir.path.string());
+    Folder folder;
+    folder.copyBuilt("sphere.obj");
+    fs::create_symlink("/dev/zero", folder.path / "bricks.ppm");
+    Corvane c(folder.path.string());
     ASSERT_FALSE(c.id.empty()) << "no window: the texture is still being read";
     EXPECT_TRUE(c.app.waitOut(
         "Unknown image format in bricks.ppm: only binary PPM (P6), PNG and JPEG are read.\n"));
@@ -212,43 +154,12 @@ TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
     expectNoGLErrors(c);
 }
 
-// What a person compares: the software path with every stage off must give
-// the hardware picture, but for the tint of the background.
-struct MatchCase {
-    const char* name;
-    std::vector<const char*> keys;  // set-up, pressed on the hardware path
-};
-
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
-
 class CorvaneSoftwareMatchesHardware : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(CorvaneSoftwareMatchesHardware, WithEveryStageOff) {
     Corvane c;
     ASSERT_FALSE(c.id.empty());
-    for (const char* k : GetParam().keys) c.keys({k});
-    const std::string scenes[] = {"F1", "F2", "F3", "F4"};
-    for (const std::string& scene : scenes) {
-        SCOPED_TRACE(scene);
-        c.keys({scene.c_str()});
-        Picture hardware = c.frameWithBackground(kHardwareBackground);
-        c.keys({"space"});
-        Picture software = c.frameWithBackground(kSoftwareBackground);
-        c.keys({"space"});
-        ASSERT_EQ(software.width, hardware.width);
-        ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
-        ASSERT_EQ(hardware.at(kProbeX, kProbeY), kHardwareBackground);
-        // The software background is bluish; everything else must agree.
-        for (int y = 0; y < software.height; ++y)
-            for (int x = 0; x < software.width; ++x)
-                if (software.at(x, y) == kSoftwareBackground) software.set(x, y, kHardwareBackground);
-        // The hand-off gives the hardware the same vertices it would have
-        // transformed itself; allow only a rounding step per channel.
-        e2e::Comparison cmp = e2e::comparePictures(
-            software, hardware, 2, std::string("corvane_match_") + GetParam().name + "_" + scene.substr(1));
-        EXPECT_EQ(cmp.mismatched, 0) << cmp.message;
-    }
-    expectNoGLErrors(c);
+    expectSoftwareMatchesHardware(c, GetParam(), {"F1", "F2", "F3", "F4"}, "corvane_match_");
 }
 
 const MatchCase kMatchCases[] = {
@@ -260,12 +171,7 @@ const MatchCase kMatchCases[] = {
     {"wireframe_culled", {"w", "B"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Settings, CorvaneSoftwareMatchesHardware, testing::ValuesIn(kMatchCases),
-                         [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
-
-}  // namespace
-
-namespace {
+INSTANTIATE_TEST_SUITE_P(Settings, CorvaneSoftwareMatchesHardware, testing::ValuesIn(kMatchCases), matchCaseName);
 
 // A window under 200 pixels leaves no room inside the 100-pixel border. The
 // viewport must shrink to nothing rather than go negative: no frame may report

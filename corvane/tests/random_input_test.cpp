@@ -9,16 +9,12 @@
 // artifacts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "harness.h"
+#include "random_driver.h"
 
 namespace {
 
@@ -37,140 +33,54 @@ const std::vector<std::string> boundSpecialKeys = {"F1",    "F2", "F3",   "F4", 
 const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "Home", "End", "Insert", "KP_Begin"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 const std::vector<std::string> heldKeys = {"shift", "ctrl", "alt", "w", "space"};
+// Often below the 200-pixel border, often 1 x 1, sometimes large.
+const std::vector<e2e::SizeRange> sizes = {{1, 1, 1, 1}, {1, 8, 1, 8}, {1, 210, 1, 210}, {150, 640, 150, 560}};
 
-struct Stream {
-    Stream(e2e::App& app, std::string id, e2e::Dice& dice) : app(app), id(std::move(id)), dice(dice) {}
-    e2e::App& app;
-    std::string id;
-    e2e::Dice& dice;
-    std::ostringstream log;  // every input, one a line
-    int width = 512, height = 512;
+struct Inputs {
+    e2e::RandomWindow& window;
+    e2e::Dice& dice = window.run.dice;
 
-    int x() { return dice.below(width); }
-    int y() { return dice.below(height); }
-
-    void key(const std::string& keysym) {
-        log << "key " << keysym << "\n";
-        app.key(id, keysym);
-    }
     void click() {
-        const int button = dice.between(1, 5), px = x(), py = y();
-        const std::string& modifier = dice.pick(modifiers);
-        log << "click " << button << " at " << px << " " << py << " " << modifier << "\n";
-        app.click(id, px, py, button, modifier);
+        const int button = dice.between(1, 5);
+        const e2e::Point at = window.somewhere();
+        window.click(button, at, dice.pick(modifiers));
     }
     void drag() {
-        const int button = dice.between(1, 3), x0 = x(), y0 = y(), steps = dice.between(1, 4);
-        // The end may lie beyond the window: the pointer leaves it while held.
-        const int x1 = dice.below(width + 100), y1 = dice.below(height + 100);
-        const std::string& modifier = dice.pick(modifiers);
-        log << "drag " << button << " from " << x0 << " " << y0 << " to " << x1 << " " << y1 << " in " << steps << " "
-            << modifier << "\n";
-        app.drag(id, x0, y0, x1, y1, modifier, button, steps);
-    }
-    void resize() {
-        // Often below the 200-pixel border, often 1 x 1, sometimes large.
-        switch (dice.below(4)) {
-            case 0:
-                width = height = 1;
-                break;
-            case 1:
-                width = dice.between(1, 8);
-                height = dice.between(1, 8);
-                break;
-            case 2:
-                width = dice.between(1, 210);
-                height = dice.between(1, 210);
-                break;
-            default:
-                width = dice.between(150, 640);
-                height = dice.between(150, 560);
-                break;
-        }
-        log << "resize " << width << " x " << height << "\n";
-        app.resize(id, width, height);
-    }
-    // A key goes down, something else happens, the key comes up.
-    void hold() {
-        const std::string& held = dice.pick(heldKeys);
-        log << "hold " << held << "\n";
-        app.keyDown(id, held);
-        step(dice.below(4));
-        log << "release " << held << "\n";
-        app.keyUp(id, held);
+        const int button = dice.between(1, 3);
+        const e2e::Point from = window.somewhere();
+        const int steps = dice.between(1, 4);
+        const e2e::Point to = window.somewhere(100);
+        window.drag(button, from, to, steps, dice.pick(modifiers));
     }
 
-    void step(int kind) {
-        switch (kind) {
-            case 0:
-                key(dice.pick(boundKeys));
-                break;
-            case 1:
-                key(dice.pick(boundSpecialKeys));
-                break;
-            case 2:
-                key(dice.chance(50) ? dice.pick(unboundKeys) : dice.pick(unboundSpecialKeys));
-                break;
-            case 3:
-                click();
-                break;
-            case 4:
-                drag();
-                break;
-            case 5:
-                resize();
-                break;
-            default:
-                hold();
-                break;
-        }
-    }
-    void next() {
-        // Mostly keys, which is what the program reacts to.
-        static const int weights[] = {40, 20, 8, 10, 6, 10, 6};
-        int roll = dice.below(100), kind = 0;
-        while (roll >= weights[kind]) roll -= weights[kind++];
-        step(kind);
-    }
+    // Mostly keys, which is what the program reacts to; a held key comes
+    // down across one of the first four kinds.
+    const e2e::InputTable table = {
+        {40, [this] { window.key(dice.pick(boundKeys)); }},
+        {20, [this] { window.key(dice.pick(boundSpecialKeys)); }},
+        {8, [this] { window.key(dice.chance(50) ? dice.pick(unboundKeys) : dice.pick(unboundSpecialKeys)); }},
+        {10, [this] { click(); }},
+        {6, [this] { drag(); }},
+        {10, [this] { window.resizeWithin(sizes); }},
+        {6, [this] { window.hold(dice.pick(heldKeys), [this] { table[dice.below(4)].send(); }); }},
+    };
 };
 
 TEST(CorvaneRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
-    e2e::Dice dice(defaultSeed);
-    std::cout << "seed " << dice.seed << " (SUITE_RANDOM_SEED=" << dice.seed << " replays it)" << std::endl;
-    RecordProperty("seed", std::to_string(dice.seed));
-    SCOPED_TRACE("seed " + std::to_string(dice.seed));
-
+    e2e::RandomRun run("corvane", defaultSeed);
     e2e::App app(e2e::builtPath("corvane/corvane"), {}, e2e::builtPath("corvane"));
-    Stream run(app, app.window("Sorvex"), dice);
-    ASSERT_FALSE(run.id.empty()) << app.err();
-    const std::string logPath = e2e::artifactDir() + "/corvane_random_inputs.txt";
+    e2e::RandomWindow window{run, app, app.window("Sorvex"), ""};
+    ASSERT_FALSE(window.id.empty()) << app.err();
+    Inputs inputs{window};
 
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    for (int i = 0; i < streamLength && app.running(); ++i) run.next();
-    const auto sent = Clock::now();
-    const double idleCpu = app.cpuWhileIdle();
-    const double sending = std::chrono::duration<double>(sent - start).count();
-    const double settling = std::chrono::duration<double>(Clock::now() - sent).count();
-    std::ofstream(logPath) << run.log.str();
-    RecordProperty("sending_seconds", std::to_string(sending));
-    RecordProperty("settling_seconds", std::to_string(settling));
-    std::cout << "sending the inputs took " << sending << " s, settling after them " << settling
-              << " s (idle checked in the last second); inputs in " << logPath << std::endl;
-
-    ASSERT_TRUE(app.running()) << "ended after the inputs in " << logPath << "\n" << app.err();
-    EXPECT_EQ(e2e::faultLines(app.err()), "") << "inputs in " << logPath;
-    EXPECT_GE(idleCpu, 0.0);
-    EXPECT_LE(idleCpu, 0.02) << "processor seconds used in one idle second";
+    const e2e::Sent sent = run.send(app, streamLength, inputs.table);
+    ASSERT_NO_FATAL_FAILURE(run.expectRunningQuietAndIdle(app, sent));
 
     // Whatever the stream switched on, the quad scene at the normal size shows
     // the background inside a black border.
-    app.resize(run.id, 512, 512);
-    app.key(run.id, "F1");
-    const e2e::Picture picture = app.captureStable(run.id);
-    e2e::savePng(picture, e2e::artifactDir() + "/corvane_random_after.png");
-    EXPECT_EQ(picture.width, 512);
-    EXPECT_FALSE(picture.uniform()) << "the window shows one colour only";
+    app.resize(window.id, 512, 512);
+    app.key(window.id, "F1");
+    run.expectDrawn(app, window.id, 512, "corvane_random_after", "window");
     EXPECT_EQ(e2e::faultLines(app.err()), "");
 }
 

@@ -100,7 +100,6 @@ protected:
                                   int tolerance = 1, long allowedEdgePixels = 0) {
         const e2e::Comparison c = e2e::comparePictures(got, want, tolerance, name);
         EXPECT_LE(c.mismatched, allowedEdgePixels) << c.message;
-        EXPECT_GE(c.mismatched, 0) << c.message;
     }
 };
 

@@ -187,6 +187,7 @@ void FrameBuffer::readWindowDepth() {
 }
 
 void GLRenderer::glClear(unsigned int mask) {
+    closeHandOffBatch();
     frameHasContent = false;
     if (softwareRendering) {
         // What the software wrote and this clear leaves on the window (its
@@ -215,16 +216,19 @@ void GLRenderer::glClear(unsigned int mask) {
 }
 
 void GLRenderer::displayFrameBuffer(bool withDepth) {
+    closeHandOffBatch();
     if (softwareRendering && frameHasContent) frameBuffer.DisplayWritten(withDepth);
 }
 
 void GLRenderer::switchToHardware() {
+    closeHandOffBatch();
     // Depth too: the hardware's depth test must see the software's surfaces.
     if (frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
     softwareDepthStale = true;
 }
 
 void GLRenderer::switchToSoftwareDepth() {
+    closeHandOffBatch();
     if (!softwareDepthStale) return;
     frameBuffer.readWindowDepth();
     softwareDepthStale = false;

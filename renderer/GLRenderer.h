@@ -40,9 +40,9 @@ public:
     // else of the snapshot can change in between: the other GL calls made
     // there are the renderer's own (the hand-off, the written pixels'
     // display, the depth read-back), and each restores every piece of state
-    // it touches - except the current attributes, which the hand-off sets:
-    // they are asked again after a hand-off, and otherwise are the ones the
-    // last snapshot read.
+    // it touches by the time the hold ends - except the current attributes,
+    // which the hand-off sets to those of the last vertex it sent, and which
+    // the renderer then knows without asking.
     void holdCapturedState(bool hold);
 
     // Mirrors of the immediate-mode calls.
@@ -65,7 +65,14 @@ public:
     void switchToSoftwareDepth();
 
     void processPolygon(VertexList& polygon);
+    // Draws the list with the hardware from the given space. Outside a held
+    // state every piece of GL state it changes is restored before it
+    // returns. While the state is held it leaves its set-up in place for the
+    // next polygon handed over at the same stage (a batch); any other GL
+    // call of the renderer, and the end of the hold, closes the batch first.
     void passVerticesToGL(const VertexList& list, PipelineStage stage, bool asTriangles);
+    // Restores the GL state of an open hand-off batch; nothing when none is open.
+    void closeHandOffBatch();
     void readBackTexture(TextureCopy& texture);
 
     // Snapshot taken by captureState at the last captured glBegin.
@@ -110,10 +117,14 @@ public:
 
     bool stateHeld = false;          // holdCapturedState(true) is in force
     bool heldStateCaptured = false;  // and a glBegin took the whole snapshot since
-    // GL's current colour, normal or texture coordinates may have changed
-    // since the last snapshot read them into heldAttributes.
+    // GL's current colour, normal or texture coordinates may differ from
+    // heldAttributes (what the last snapshot read, or what the last hand-off
+    // sent).
     bool currentAttributesChanged = true;
     Vertex heldAttributes;
+    // A hand-off batch holds its GL set-up for this stage (see passVerticesToGL).
+    bool handOffBatchOpen = false;
+    PipelineStage handOffBatchStage = ObjectSpace;
     void keepHeldAttributes();
     void restoreHeldAttributes();
 

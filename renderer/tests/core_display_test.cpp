@@ -494,6 +494,7 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
         bool lighting;
         bool stages[4];  // L C T R on
         bool alternate;
+        bool depthTest = true;  // off: later faces lie over earlier ones
     };
     const Case cases[] = {
         {"stage_L_off_lit", true, {false, true, true, true}, false},
@@ -502,6 +503,7 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
         {"stage_R_off", false, {true, true, true, false}, false},
         {"stage_R_off_lit", true, {true, true, true, false}, false},
         {"software_and_hardware_taking_turns", true, {true, true, true, true}, true},
+        {"software_and_hardware_taking_turns_in_order", true, {true, true, true, true}, true, false},
     };
     // Two overlapping layers of 4 x 3 quads, the second nearer and drawn
     // after, some crossing the view's edge; a colour only on some faces, so
@@ -538,7 +540,7 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
             s.rasterizationStageOn = c.stages[3];
             s.alternate = c.alternate;
             setUpScene(c.lighting);
-            ::glEnable(GL_DEPTH_TEST);
+            if (c.depthTest) ::glEnable(GL_DEPTH_TEST);
             s.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             s.glColor4f(0.9f, 0.6f, 0.3f, 1);
             const GLStateSnapshot before = GLStateSnapshot::take();

@@ -60,9 +60,12 @@ public:
     // over or behind them, and notes that the window now holds hardware
     // pixels the software has not seen.
     void switchToHardware();
-    // At a switch to the software with the depth test on: reads the
-    // hardware's depth back once, if the hardware drew since the last time.
-    void switchToSoftwareDepth();
+    // At a switch to the software with the depth test on, before it draws
+    // into rectangle r (inside the frame buffer): reads the hardware's depth
+    // back where r needs it, if the hardware drew since the depth there was
+    // last read or cleared. Reading only what is needed keeps a small
+    // software polygon after a hardware one cheap.
+    void switchToSoftwareDepth(const PixelRect& r);
 
     void processPolygon(VertexList& polygon);
     // Draws the list with the hardware from the given space. Outside a held
@@ -107,6 +110,10 @@ public:
     // The hardware drew since the frame buffer's depth last matched the
     // window's (the last software glClear or depth read-back).
     bool softwareDepthStale = false;
+    // While softwareDepthStale: the rectangle read back since (width 0: none).
+    // The software writes depth only inside it, so the depth outside it
+    // is still to be read from the window.
+    PixelRect depthReadBack;
     int cachedTextureName = -1;
 
     // Window size read by the last software glClear; -1 until there was one.

@@ -844,6 +844,51 @@ TEST_F(CoreGL, FramesMixingThePathsCompositeInOrderAndByDepth) {
     }
 }
 
+// After the hardware drew, the software reads the window's depth back only
+// where it is about to draw, growing the rectangle read as it goes: what it
+// read stays (with what it wrote there since), the rest is read once needed.
+TEST_F(CoreGL, DepthIsReadBackOnlyWhereTheSoftwareDraws) {
+    GLRenderer r;
+    r.softwareRendering = true;
+    ::glEnable(GL_DEPTH_TEST);
+    r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.captureState();
+    // The hardware covers the window at depth 0.5 (clip z 0).
+    VertexList quad;
+    for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+        Vertex v;
+        v.position[0] = x;
+        v.position[1] = y;
+        v.position[3] = 1;
+        quad.push_back(v);
+    }
+    r.passVerticesToGL(quad, ClipSpace, false);
+    ::glDisable(GL_DEPTH_TEST);
+    std::fill(r.frameBuffer.depth.begin(), r.frameBuffer.depth.end(), 0.25f);  // not read: 0.25
+    auto at = [&](int x, int y) -> float& { return r.frameBuffer.depth[static_cast<std::size_t>(y * kWidth + x)]; };
+
+    const PixelRect first{40, 30, 20, 10};
+    r.switchToSoftwareDepth(first);
+    at(45, 35) = 0.125f;  // the software draws there
+    // Grown to the right and below, then to the left and above, then one
+    // inside what was read.
+    const PixelRect steps[] = {{50, 20, 30, 15}, {10, 35, 35, 40}, {42, 32, 5, 5}};
+    for (const PixelRect& step : steps) r.switchToSoftwareDepth(step);
+    const PixelRect read{10, 20, 70, 55};  // the rectangle around all four
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= read.x && x < read.x + read.width && y >= read.y && y < read.y + read.height;
+            const float want = x == 45 && y == 35 ? 0.125f : inside ? 0.5f : 0.25f;
+            ASSERT_NEAR(at(x, y), want, 1e-6) << x << "," << y;
+        }
+
+    // The hardware draws again: what the software needs is read anew.
+    r.passVerticesToGL(quad, ClipSpace, false);
+    r.switchToSoftwareDepth(PixelRect{44, 34, 3, 3});
+    EXPECT_NEAR(at(45, 35), 0.5f, 1e-6);
+    EXPECT_NEAR(at(5, 5), 0.25f, 1e-6);
+}
+
 TEST_F(CoreGL, SoftwareClearResizesAndClearsBothBuffers) {
     GLRenderer r;
     r.softwareRendering = true;

@@ -6,7 +6,9 @@
 // build's sphere_100k.obj, with the software's cost per face.
 //
 // Needs a display; run it as
-//   tools/with-xvfb.sh build/corvane/corvane_frame_bench [seconds per cell]
+//   tools/with-xvfb.sh build/corvane/corvane_frame_bench [seconds per cell [settings filter]]
+// where the filter, when given, keeps the rows whose settings name contains
+// it (for example "mixed").
 #include <GL/freeglut.h>
 #include <unistd.h>
 
@@ -27,16 +29,23 @@ struct Options {
     bool lit;
     bool textured;  // also the depth test, a perspective camera and perspective-correct texturing
     bool depth;
-    bool lightingStage;  // false: lit polygons go to the hardware, the rest through the software
+    // The software stages on, in the order L, C, T, R; a stage that is off
+    // hands its polygons to the hardware at that point.
+    bool stages[4];
 };
 
-// Plain scenes; the heaviest settings; and frames that mix the two paths
-// (stage L off with lighting on: the lit quad or sphere is drawn by the
-// hardware, the background and scene 2's polygon by the software, which
-// reads the hardware's depth back before the polygon).
-const Options kOptions[] = {{"plain", false, false, false, true},
-                            {"lit, textured, depth, perspective", true, true, true, true},
-                            {"lit, depth, stage L off (mixed)", true, false, true, false}};
+// Plain scenes; the heaviest settings; lit and depth-tested frames drawn by
+// all four stages, and the same frames mixing the two paths: one stage off,
+// so the hardware draws the lit polygons from that stage on (the software
+// still draws the background, and with stage L off scene 2's unlit polygon,
+// reading the hardware's depth back before it).
+const Options kOptions[] = {{"plain", false, false, false, {true, true, true, true}},
+                            {"lit, textured, depth, perspective", true, true, true, {true, true, true, true}},
+                            {"lit, depth, all stages", true, false, true, {true, true, true, true}},
+                            {"lit, depth, stage L off (mixed)", true, false, true, {false, true, true, true}},
+                            {"lit, depth, stage C off (mixed)", true, false, true, {true, false, true, true}},
+                            {"lit, depth, stage T off (mixed)", true, false, true, {true, true, false, true}},
+                            {"lit, depth, stage R off (mixed)", true, false, true, {true, true, true, false}}};
 
 void apply(const Options& o, bool software) {
     lighting = o.lit;
@@ -45,9 +54,16 @@ void apply(const Options& o, bool software) {
     perspective = o.textured;
     theSorvex.rasterOptions.perspectiveTexturing = o.textured;
     theSorvex.softwareRendering = software;
-    theSorvex.lightingStageOn = software && o.lightingStage;
-    theSorvex.clippingStageOn = software;
-    theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = software;
+    theSorvex.lightingStageOn = software && o.stages[0];
+    theSorvex.clippingStageOn = software && o.stages[1];
+    theSorvex.triangulationStageOn = software && o.stages[2];
+    theSorvex.rasterizationStageOn = software && o.stages[3];
+}
+
+// A row is measured when its settings name contains the filter (all rows
+// without one).
+bool selected(const Options& o, const char* filter) {
+    return !filter || std::string(o.name).find(filter) != std::string::npos;
 }
 
 void drawFrame() {
@@ -85,6 +101,7 @@ void firstDisplay() {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const char* filter = argc > 2 ? argv[2] : nullptr;
     // Scene 4 prints its count every frame: keep the real standard output for
     // the table and send the program's own lines nowhere.
     std::FILE* report = fdopen(dup(1), "w");
@@ -108,6 +125,7 @@ int main(int argc, char** argv) {
     std::fprintf(report, "|---|---|---:|---:|---:|\n");
     const char* sceneNames[] = {"", "1 quad", "2 quad + polygon", "3 polygon", "4 sphere mesh"};
     for (const Options& o : kOptions) {
+        if (!selected(o, filter)) continue;
         for (int scene = 1; scene <= 4; ++scene) {
             sceneMode = scene;
             apply(o, false);
@@ -157,7 +175,8 @@ int main(int argc, char** argv) {
     for (const BigMesh& big : bigMeshes) {
         Mesh bigMesh(big.path.c_str());
         mesh = &bigMesh;
-        for (const Options& o : {kOptions[0], kOptions[1]}) {
+        for (const Options& o : kOptions) {
+            if (!selected(o, filter)) continue;
             apply(o, false);
             const double hardware = measure(seconds);
             apply(o, true);

@@ -175,18 +175,20 @@ void FrameBuffer::DisplayWritten(bool withDepth) {
     clearWritten();
 }
 
-void FrameBuffer::readWindowDepth() {
+void FrameBuffer::readWindowDepth(const PixelRect& r) {
+    if (r.width <= 0 || r.height <= 0) return;
     ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    ::glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    ::glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    ::glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    ::glPixelStorei(GL_PACK_ROW_LENGTH, width);
+    ::glPixelStorei(GL_PACK_SKIP_PIXELS, r.x);
+    ::glPixelStorei(GL_PACK_SKIP_ROWS, r.y);
     ::glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    ::glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    ::glReadPixels(r.x, r.y, r.width, r.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     ::glPopClientAttrib();
 }
 
 void GLRenderer::glClear(unsigned int mask) {
+    closeHandOffBatch();
     frameHasContent = false;
     if (softwareRendering) {
         // What the software wrote and this clear leaves on the window (its
@@ -208,6 +210,7 @@ void GLRenderer::glClear(unsigned int mask) {
         if (mask & GL_DEPTH_BUFFER_BIT) {
             std::fill(frameBuffer.depth.begin(), frameBuffer.depth.end(), 1.0f);
             softwareDepthStale = false;
+            depthReadBack = PixelRect{};
         }
         frameBuffer.clearWritten();
     }
@@ -215,17 +218,36 @@ void GLRenderer::glClear(unsigned int mask) {
 }
 
 void GLRenderer::displayFrameBuffer(bool withDepth) {
+    closeHandOffBatch();
     if (softwareRendering && frameHasContent) frameBuffer.DisplayWritten(withDepth);
 }
 
 void GLRenderer::switchToHardware() {
+    closeHandOffBatch();
     // Depth too: the hardware's depth test must see the software's surfaces.
     if (frameBuffer.hasPending()) frameBuffer.DisplayWritten(true);
     softwareDepthStale = true;
+    depthReadBack = PixelRect{};
 }
 
-void GLRenderer::switchToSoftwareDepth() {
-    if (!softwareDepthStale) return;
-    frameBuffer.readWindowDepth();
-    softwareDepthStale = false;
+void GLRenderer::switchToSoftwareDepth(const PixelRect& r) {
+    closeHandOffBatch();
+    if (!softwareDepthStale || r.width <= 0 || r.height <= 0) return;
+    const PixelRect have = depthReadBack;
+    if (have.width <= 0) {
+        frameBuffer.readWindowDepth(r);
+        depthReadBack = r;
+        return;
+    }
+    // Grow the rectangle read so far to take in r, reading only the part
+    // that is new: the bands below and above it, the strips beside it.
+    const int x0 = std::min(have.x, r.x), y0 = std::min(have.y, r.y);
+    const int x1 = std::max(have.x + have.width, r.x + r.width), y1 = std::max(have.y + have.height, r.y + r.height);
+    const int haveX1 = have.x + have.width, haveY1 = have.y + have.height;
+    if (x0 == have.x && y0 == have.y && x1 == haveX1 && y1 == haveY1) return;
+    frameBuffer.readWindowDepth({x0, y0, x1 - x0, have.y - y0});
+    frameBuffer.readWindowDepth({x0, haveY1, x1 - x0, y1 - haveY1});
+    frameBuffer.readWindowDepth({x0, have.y, have.x - x0, have.height});
+    frameBuffer.readWindowDepth({haveX1, have.y, x1 - haveX1, have.height});
+    depthReadBack = {x0, y0, x1 - x0, y1 - y0};
 }

@@ -19,6 +19,7 @@ bool GLRenderer::triangulate(const VertexList&, VertexList&) { return false; }
 bool GLRenderer::rasterizeTriangle(const Vertex*, const Vertex*) { return false; }
 
 void GLRenderer::captureState() {
+    closeHandOffBatch();
     lightingEnabled = ::glIsEnabled(GL_LIGHTING) ? 1 : 0;
     depthTestEnabled = ::glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
     texture2DEnabled = ::glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
@@ -52,6 +53,7 @@ void GLRenderer::captureState() {
 }
 
 void GLRenderer::captureCurrentAttributes() {
+    closeHandOffBatch();
     ::glGetFloatv(GL_CURRENT_COLOR, currentVertex.color);
     ::glGetFloatv(GL_CURRENT_NORMAL, currentVertex.normal);
     float texCoords[4];  // r and q are not kept
@@ -61,6 +63,7 @@ void GLRenderer::captureCurrentAttributes() {
 }
 
 void GLRenderer::holdCapturedState(bool hold) {
+    closeHandOffBatch();
     stateHeld = hold;
     heldStateCaptured = false;
     currentAttributesChanged = true;
@@ -101,12 +104,14 @@ void GLRenderer::glBegin(unsigned int type) {
     }
     primitiveType = 0;
     recording = false;
+    closeHandOffBatch();
     if (softwareRendering) switchToHardware();  // lines, points and strips always go to the hardware
     ::glBegin(type);
 }
 
 void GLRenderer::glVertex4f(float x, float y, float z, float w) {
     if (!recording) {
+        closeHandOffBatch();
         ::glVertex4f(x, y, z, w);
         return;
     }
@@ -119,6 +124,7 @@ void GLRenderer::glVertex4f(float x, float y, float z, float w) {
 
 void GLRenderer::glColor4f(float r, float g, float b, float a) {
     if (!recording) {
+        closeHandOffBatch();
         ::glColor4f(r, g, b, a);
         currentAttributesChanged = true;
         return;
@@ -131,6 +137,7 @@ void GLRenderer::glColor4f(float r, float g, float b, float a) {
 
 void GLRenderer::glNormal3f(float x, float y, float z) {
     if (!recording) {
+        closeHandOffBatch();
         ::glNormal3f(x, y, z);
         currentAttributesChanged = true;
         return;
@@ -142,6 +149,7 @@ void GLRenderer::glNormal3f(float x, float y, float z) {
 
 void GLRenderer::glTexCoord2f(float s, float t) {
     if (!recording) {
+        closeHandOffBatch();
         ::glTexCoord2f(s, t);
         currentAttributesChanged = true;
         return;
@@ -152,6 +160,7 @@ void GLRenderer::glTexCoord2f(float s, float t) {
 
 void GLRenderer::glEnd() {
     if (!softwareRendering || !recording) {
+        closeHandOffBatch();
         ::glEnd();
         return;
     }

@@ -40,9 +40,9 @@ public:
     // else of the snapshot can change in between: the other GL calls made
     // there are the renderer's own (the hand-off, the written pixels'
     // display, the depth read-back), and each restores every piece of state
-    // it touches - except the current attributes, which the hand-off sets:
-    // they are asked again after a hand-off, and otherwise are the ones the
-    // last snapshot read.
+    // it touches by the time the hold ends - except the current attributes,
+    // which the hand-off sets to those of the last vertex it sent, and which
+    // the renderer then knows without asking.
     void holdCapturedState(bool hold);
 
     // Mirrors of the immediate-mode calls.
@@ -60,12 +60,22 @@ public:
     // over or behind them, and notes that the window now holds hardware
     // pixels the software has not seen.
     void switchToHardware();
-    // At a switch to the software with the depth test on: reads the
-    // hardware's depth back once, if the hardware drew since the last time.
-    void switchToSoftwareDepth();
+    // At a switch to the software with the depth test on, before it draws
+    // into rectangle r (inside the frame buffer): reads the hardware's depth
+    // back where r needs it, if the hardware drew since the depth there was
+    // last read or cleared. Reading only what is needed keeps a small
+    // software polygon after a hardware one cheap.
+    void switchToSoftwareDepth(const PixelRect& r);
 
     void processPolygon(VertexList& polygon);
+    // Draws the list with the hardware from the given space. Outside a held
+    // state every piece of GL state it changes is restored before it
+    // returns. While the state is held it leaves its set-up in place for the
+    // next polygon handed over at the same stage (a batch); any other GL
+    // call of the renderer, and the end of the hold, closes the batch first.
     void passVerticesToGL(const VertexList& list, PipelineStage stage, bool asTriangles);
+    // Restores the GL state of an open hand-off batch; nothing when none is open.
+    void closeHandOffBatch();
     void readBackTexture(TextureCopy& texture);
 
     // Snapshot taken by captureState at the last captured glBegin.
@@ -100,6 +110,10 @@ public:
     // The hardware drew since the frame buffer's depth last matched the
     // window's (the last software glClear or depth read-back).
     bool softwareDepthStale = false;
+    // While softwareDepthStale: the rectangle read back since (width 0: none).
+    // The software writes depth only inside it, so the depth outside it
+    // is still to be read from the window.
+    PixelRect depthReadBack;
     int cachedTextureName = -1;
 
     // Window size read by the last software glClear; -1 until there was one.
@@ -110,10 +124,14 @@ public:
 
     bool stateHeld = false;          // holdCapturedState(true) is in force
     bool heldStateCaptured = false;  // and a glBegin took the whole snapshot since
-    // GL's current colour, normal or texture coordinates may have changed
-    // since the last snapshot read them into heldAttributes.
+    // GL's current colour, normal or texture coordinates may differ from
+    // heldAttributes (what the last snapshot read, or what the last hand-off
+    // sent).
     bool currentAttributesChanged = true;
     Vertex heldAttributes;
+    // A hand-off batch holds its GL set-up for this stage (see passVerticesToGL).
+    bool handOffBatchOpen = false;
+    PipelineStage handOffBatchStage = ObjectSpace;
     void keepHeldAttributes();
     void restoreHeldAttributes();
 

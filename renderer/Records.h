@@ -92,9 +92,10 @@ struct FrameBuffer {
     // where it is nearer than the window's, as every depth the rasterizer
     // writes is. Restores every piece of GL state it touches.
     void DisplayWritten(bool withDepth);
-    // Reads the window's depth buffer into the depth array, so that the
-    // software's depth test sees what the hardware drew.
-    void readWindowDepth();
+    // Reads rectangle r of the window's depth buffer into the same place of
+    // the depth array, so that the software's depth test sees what the
+    // hardware drew there.
+    void readWindowDepth(const PixelRect& r);
 };
 
 // The pixels of fb whose written flags include `flag`, as rectangles that

@@ -4,6 +4,29 @@
 #include "Sorvex.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The pixels the rasterizer may scan for a window-space triangle: its bounding
+// box, with whole pixels, inside the frame buffer (or all of it when a corner
+// is not finite, which draws nothing anyway).
+PixelRect scanBounds(const Vertex* t, int width, int height) {
+    double xmin = t[0].position[0], xmax = xmin, ymin = t[0].position[1], ymax = ymin;
+    for (int i = 1; i < 3; ++i) {
+        xmin = std::min(xmin, static_cast<double>(t[i].position[0]));
+        xmax = std::max(xmax, static_cast<double>(t[i].position[0]));
+        ymin = std::min(ymin, static_cast<double>(t[i].position[1]));
+        ymax = std::max(ymax, static_cast<double>(t[i].position[1]));
+    }
+    if (!std::isfinite(xmin + xmax + ymin + ymax)) return {0, 0, width, height};
+    const double x0 = std::max(0.0, std::floor(xmin)), x1 = std::min(width - 1.0, std::floor(xmax));
+    const double y0 = std::max(0.0, std::floor(ymin)), y1 = std::min(height - 1.0, std::floor(ymax));
+    if (x0 > x1 || y0 > y1) return {};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0) + 1, static_cast<int>(y1 - y0) + 1};
+}
+
+}  // namespace
 
 // Every stage starts switched off (the member initialisers), so a fresh
 // Sorvex draws exactly as the hardware does.
@@ -52,7 +75,7 @@ bool Sorvex::triangulate(const VertexList& in, VertexList& out) {
 bool Sorvex::rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) {
     if (!rasterizationStageOn) return false;
     // The depth test must see what the hardware drew earlier in the frame.
-    if (depthTestEnabled) switchToSoftwareDepth();
+    if (depthTestEnabled) switchToSoftwareDepth(scanBounds(windowTriangle, frameBuffer.width, frameBuffer.height));
     stage::rasterize(rasterInputs(), windowTriangle, clipTriangle, frameBuffer, numRasterized);
     return true;
 }

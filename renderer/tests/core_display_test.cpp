@@ -10,6 +10,7 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -471,6 +472,124 @@ TEST_F(CoreGL, HandOffAtEveryStageDrawsWhatOpenGLDraws) {
     }
 }
 
+// A mesh drawn under a held state hands its faces to the hardware in one
+// batch (one set-up of the GL state, restored when the hold ends); the
+// picture must be the one of each face handed over on its own, to the last
+// bit, at every stage, also when software and hardware faces alternate
+// within the hold, and the GL state must be as before once the hold ends.
+TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
+    // Declines stage R on every other polygon when asked to, so the software
+    // and the hardware take turns within one mesh.
+    struct Alternating : Sorvex {
+        bool rasterizeTriangle(const Vertex* window, const Vertex* clip) override {
+            if (alternate && window == &trianglesScratch[0] && polygonsSeen++ % 2 == 1) return false;
+            return Sorvex::rasterizeTriangle(window, clip);
+        }
+        bool alternate = false;
+        int polygonsSeen = 0;
+    };
+    struct Case {
+        const char* name;
+        bool lighting;
+        bool stages[4];  // L C T R on
+        bool alternate;
+        bool depthTest = true;  // off: later faces lie over earlier ones
+    };
+    const Case cases[] = {
+        {"stage_L_off_lit", true, {false, true, true, true}, false},
+        {"stage_C_off_lit", true, {true, false, true, true}, false},
+        {"stage_T_off", false, {true, true, false, true}, false},
+        {"stage_R_off", false, {true, true, true, false}, false},
+        {"stage_R_off_lit", true, {true, true, true, false}, false},
+        {"software_and_hardware_taking_turns", true, {true, true, true, true}, true},
+        {"software_and_hardware_taking_turns_in_order", true, {true, true, true, true}, true, false},
+    };
+    // Two overlapping layers of 4 x 3 quads, the second nearer and drawn
+    // after, some crossing the view's edge; a colour only on some faces, so
+    // the others take the current colour the face before left.
+    auto drawMesh = [](Alternating& s) {
+        int face = 0;
+        for (float z : {0.2f, -0.3f}) {
+            const float shift = z < 0 ? 0.35f : 0;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col, ++face) {
+                    const float x0 = -1.9f + 0.9f * static_cast<float>(col) + shift, y0 = -1.2f + 0.8f * static_cast<float>(row) + shift;
+                    s.glBegin(GL_QUADS);
+                    if (face % 3 == 0) s.glColor4f(0.2f * static_cast<float>(col), 1 - 0.3f * static_cast<float>(row), 0.5f + z, 1);
+                    const float corners[4][2] = {{0, 0}, {0.8f, 0}, {0.8f, 0.7f}, {0, 0.7f}};
+                    for (const auto& c : corners) {
+                        s.glNormal3f(c[0] - 0.4f, c[1] - 0.35f, 1);
+                        s.glVertex4f(x0 + c[0], y0 + c[1], z + 0.3f * c[0], 1);
+                    }
+                    s.glEnd();
+                }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Picture pictures[2];
+        int rasterized[2] = {0, 0};
+        for (bool held : {false, true}) {
+            SetUp();
+            Alternating s;
+            s.softwareRendering = true;
+            s.lightingStageOn = c.stages[0];
+            s.clippingStageOn = c.stages[1];
+            s.triangulationStageOn = c.stages[2];
+            s.rasterizationStageOn = c.stages[3];
+            s.alternate = c.alternate;
+            setUpScene(c.lighting);
+            if (c.depthTest) ::glEnable(GL_DEPTH_TEST);
+            s.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            s.glColor4f(0.9f, 0.6f, 0.3f, 1);
+            const GLStateSnapshot before = GLStateSnapshot::take();
+            testing::internal::CaptureStderr();
+            if (held) s.holdCapturedState(true);
+            drawMesh(s);
+            if (held) s.holdCapturedState(false);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            expectSameState(GLStateSnapshot::take(), before);
+            s.displayFrameBuffer(false);
+            ::glDisable(GL_DEPTH_TEST);
+            pictures[held] = readPicture();
+            rasterized[held] = s.numRasterized;
+        }
+        expectSamePicture(pictures[true], pictures[false], std::string("held_mesh_") + c.name, 0, 0);
+        EXPECT_EQ(rasterized[true], rasterized[false]);
+    }
+}
+
+// The renderer takes GL's current attributes after a hand-off to be those of
+// the last vertex sent, without asking; GL must agree, also for colours
+// outside 0 to 1 and a normal that is not of unit length.
+TEST_F(CoreGL, HandOffLeavesTheLastVertexsAttributesCurrent) {
+    GLRenderer r;
+    r.captureState();
+    VertexList list(3);
+    const float xs[3] = {-0.5f, 0.5f, 0};
+    for (int i = 0; i < 3; ++i) {
+        Vertex& v = list[static_cast<std::size_t>(i)];
+        v.position[0] = xs[i];
+        v.position[1] = i == 2 ? 0.5f : -0.5f;
+        v.position[3] = 1;
+    }
+    Vertex& last = list.back();
+    const float color[4] = {1.5f, -0.25f, 0.5f, 2}, normal[3] = {0, 3, 4}, texCoord[2] = {2.5f, -1};
+    std::copy(color, color + 4, last.color);
+    std::copy(normal, normal + 3, last.normal);
+    std::copy(texCoord, texCoord + 2, last.texCoord);
+    r.passVerticesToGL(list, ClipSpace, false);
+    EXPECT_FALSE(r.currentAttributesChanged);
+    float gotColor[4], gotNormal[3], gotTexCoords[4];
+    ::glGetFloatv(GL_CURRENT_COLOR, gotColor);
+    ::glGetFloatv(GL_CURRENT_NORMAL, gotNormal);
+    ::glGetFloatv(GL_CURRENT_TEXTURE_COORDS, gotTexCoords);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gotColor[i], r.heldAttributes.color[i]) << "colour " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gotNormal[i], r.heldAttributes.normal[i]) << "normal " << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(gotTexCoords[i], r.heldAttributes.texCoord[i]) << "texture " << i;
+    EXPECT_EQ(r.heldAttributes.color[0], 1.5f);
+}
+
 TEST_F(CoreGL, HandOffAsTrianglesIgnoresAnIncompleteLastTriangle) {
     GLRenderer r;
     r.captureState();
@@ -722,6 +841,51 @@ TEST_F(CoreGL, FramesMixingThePathsCompositeInOrderAndByDepth) {
             }
         }
     }
+}
+
+// After the hardware drew, the software reads the window's depth back only
+// where it is about to draw, growing the rectangle read as it goes: what it
+// read stays (with what it wrote there since), the rest is read once needed.
+TEST_F(CoreGL, DepthIsReadBackOnlyWhereTheSoftwareDraws) {
+    GLRenderer r;
+    r.softwareRendering = true;
+    ::glEnable(GL_DEPTH_TEST);
+    r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.captureState();
+    // The hardware covers the window at depth 0.5 (clip z 0).
+    VertexList quad;
+    for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+        Vertex v;
+        v.position[0] = x;
+        v.position[1] = y;
+        v.position[3] = 1;
+        quad.push_back(v);
+    }
+    r.passVerticesToGL(quad, ClipSpace, false);
+    ::glDisable(GL_DEPTH_TEST);
+    std::fill(r.frameBuffer.depth.begin(), r.frameBuffer.depth.end(), 0.25f);  // not read: 0.25
+    auto at = [&](int x, int y) -> float& { return r.frameBuffer.depth[static_cast<std::size_t>(y * kWidth + x)]; };
+
+    const PixelRect first{40, 30, 20, 10};
+    r.switchToSoftwareDepth(first);
+    at(45, 35) = 0.125f;  // the software draws there
+    // Grown to the right and below, then to the left and above, then one
+    // inside what was read.
+    const PixelRect steps[] = {{50, 20, 30, 15}, {10, 35, 35, 40}, {42, 32, 5, 5}};
+    for (const PixelRect& step : steps) r.switchToSoftwareDepth(step);
+    const PixelRect read{10, 20, 70, 55};  // the rectangle around all four
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= read.x && x < read.x + read.width && y >= read.y && y < read.y + read.height;
+            const float want = x == 45 && y == 35 ? 0.125f : inside ? 0.5f : 0.25f;
+            ASSERT_NEAR(at(x, y), want, 1e-6) << x << "," << y;
+        }
+
+    // The hardware draws again: what the software needs is read anew.
+    r.passVerticesToGL(quad, ClipSpace, false);
+    r.switchToSoftwareDepth(PixelRect{44, 34, 3, 3});
+    EXPECT_NEAR(at(45, 35), 0.5f, 1e-6);
+    EXPECT_NEAR(at(5, 5), 0.25f, 1e-6);
 }
 
 TEST_F(CoreGL, SoftwareClearResizesAndClearsBothBuffers) {

@@ -262,7 +262,7 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
         // Text has no zero byte; binary files (images, archives, /dev/zero)
         // nearly always have one early.
         if (std::memchr(block.data() + carried, '\0', got)) {
-            result = {MeshProblem::NotText, lineNumber + 1};
+            result = {MeshProblem::NotText, 0};
             break;
         }
         if (total > limits.largestFile) {

@@ -11,7 +11,7 @@
 // plain C++ (no GL), so it can be tested and fuzzed without a window.
 //
 // No file may cost more than seconds and bounded memory, whatever it holds:
-// a file with a zero byte is not text and is refused at the first such byte,
+// a file with a zero byte is not text and is refused on reaching that byte,
 // as are a line, a file or a mesh beyond MeshLimits. Lines that are echoed
 // reach a terminal, so their control bytes and bytes that are not UTF-8 are
 // shown escaped, and only the first few are shown.
@@ -59,7 +59,9 @@ enum class MeshProblem { None, NotText, LineTooLong, FileTooLarge, MeshTooLarge 
 // Why reading stopped before the end of the stream; None when it did not.
 struct MeshReadResult {
     MeshProblem problem = MeshProblem::None;
-    std::size_t line = 0;  // 1-based: the line too long, or the last line read
+    // 1-based: the line too long, or the last line read before the file or
+    // the mesh grew too large; 0 for a file that is not text.
+    std::size_t line = 0;
 };
 
 // The reason in a few words, for "Cannot read mesh <path>: <reason>".

@@ -454,8 +454,8 @@ TEST(CorvaneMeshFileDeathTest, EndlessOrBinaryFilesAreRefusedInOneLine) {
     const std::string longLine = (dir / ("corvane_mesh_test_long_" + tag + ".obj")).string();
     {
         // The start of a PNG: its signature and header chunk hold zero bytes.
-        std::ofstream out(png, std::ios::binary);
-        out << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 33);
+        const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0";
+        std::ofstream(png, std::ios::binary).write(header, sizeof header - 1);
         std::ofstream(longLine, std::ios::binary) << "v 1 2 3\nv " << std::string(3 << 20, '1') << "\nv 4 5 6\n";
     }
     const struct {

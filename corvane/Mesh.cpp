@@ -150,42 +150,172 @@ Point3 faceNormal(const Point3& p0, const Point3& p1, const Point3& p2) {
     return normalized({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
 }
 
+// The length of the UTF-8 sequence at the start of s when it encodes a
+// printable character (U+00A0 and above: no C1 control, no surrogate, no
+// overlong form), else 0.
+std::size_t printableUtf8Length(std::string_view s) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) length = 2, code = lead & 0x1fu;
+    else if (lead >= 0xe0 && lead <= 0xef) length = 3, code = lead & 0x0fu;
+    else if (lead >= 0xf0 && lead <= 0xf4) length = 4, code = lead & 0x07u;
+    else return 0;
+    if (s.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        if ((c & 0xc0u) != 0x80u) return 0;
+        code = code << 6 | (c & 0x3fu);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0xa0, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+    return length;
+}
+
 }  // namespace
 
+// Printable ASCII, tabs and UTF-8 text as they are; every other byte as \xHH,
+// so that nothing from a file can move the cursor, ring the bell or change
+// the terminal's state.
+std::string printable(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c >= 0x20 && c < 0x7f) || c == '\t') {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const std::size_t n = printableUtf8Length(s.substr(i)); n > 0) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// "1 MiB" for whole binary units, else the bytes.
+std::string sizeText(std::uint64_t bytes) {
+    const char* const units[] = {"bytes", "KiB", "MiB", "GiB"};
+    int unit = 0;
+    while (unit < 3 && bytes >= 1024 && bytes % 1024 == 0) bytes /= 1024, ++unit;
+    return std::to_string(bytes) + " " + units[unit];
+}
+
+}  // namespace
+
+std::string describe(const MeshReadResult& result, const MeshLimits& limits) {
+    switch (result.problem) {
+        case MeshProblem::None: return "read";
+        case MeshProblem::NotText: return "not a text file";
+        case MeshProblem::LineTooLong:
+            return "line " + std::to_string(result.line) + " is longer than " + sizeText(limits.longestLine);
+        case MeshProblem::FileTooLarge: return "the file is larger than " + sizeText(limits.largestFile);
+        case MeshProblem::MeshTooLarge:
+            return "its vertices and faces need more than " + sizeText(limits.largestMesh) + " (at line " +
+                   std::to_string(result.line) + ")";
+    }
+    return "unknown problem";
+}
+
 Mesh::Mesh(const char* path) {
-    std::ifstream in(path);
-    if (in) read(in);
+    std::ifstream in(path, std::ios::binary);
+    const MeshLimits limits;
+    MeshReadResult result;
+    if (in) result = read(in, limits);
+    const std::string shownPath = printable(path);
     // A path that opens but cannot be read (a directory) is as unusable as a
     // missing one.
     if (!in.is_open() || in.bad()) {
-        std::fprintf(stderr, "Cannot open file: %s exiting.\n", path);
+        std::fprintf(stderr, "Cannot open file: %s exiting.\n", shownPath.c_str());
+        std::exit(-1);
+    }
+    if (result.problem != MeshProblem::None) {
+        std::fprintf(stderr, "Cannot read mesh %s: %s; exiting.\n", shownPath.c_str(),
+                     describe(result, limits).c_str());
         std::exit(-1);
     }
 }
 
-void Mesh::read(std::istream& in) {
-    // Blocks of 1 MiB, each cut at line feeds where it is parsed, the unended
-    // last line carried to the front for the next block: no allocation per
-    // line, the block stays in cache, and a line of any length grows the
-    // buffer only as far as it needs.
-    std::string block(std::size_t{1} << 20, '\0');
-    std::size_t carried = 0;
+MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
+    // The block is cut at line feeds where it is parsed, the unended last line
+    // carried to the front for the next read: no allocation per line. It
+    // starts small, so a small file costs a small block, doubles while the
+    // file fills it, up to 1 MiB, and grows beyond only as far as a line
+    // needs, which the line limit bounds.
+    constexpr std::size_t kFirstBlock = 4096, kLargestBlock = std::size_t{1} << 20;
+    std::string block(kFirstBlock, '\0');
+    std::size_t carried = 0, lineNumber = 0;
+    std::uint64_t total = 0;
+    MeshReadResult result;
     for (;;) {
         if (carried == block.size()) block.resize(block.size() * 2);
         in.read(block.data() + carried, static_cast<std::streamsize>(block.size() - carried));
-        const std::size_t filled = carried + static_cast<std::size_t>(in.gcount());
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        total += got;
+        // Text has no zero byte; binary files (images, archives, /dev/zero)
+        // nearly always have one early.
+        if (std::memchr(block.data() + carried, '\0', got)) {
+            result = {MeshProblem::NotText, 0};
+            break;
+        }
+        if (total > limits.largestFile) {
+            result = {MeshProblem::FileTooLarge, lineNumber};
+            break;
+        }
+        const std::size_t filled = carried + got;
         const std::string_view text(block.data(), filled);
         std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+            ++lineNumber;
             readLine(text.substr(start, end - start));
+        }
         carried = filled - start;
+        if (carried > limits.longestLine) {
+            result = {MeshProblem::LineTooLong, lineNumber + 1};
+            break;
+        }
+        if (meshBytes() > limits.largestMesh) {
+            result = {MeshProblem::MeshTooLarge, lineNumber};
+            break;
+        }
         if (!in) {
             if (carried > 0) readLine(text.substr(start));
             break;
         }
         std::memmove(block.data(), block.data() + start, carried);
+        if (filled == block.size() && block.size() < kLargestBlock) block.resize(block.size() * 2);
     }
     computeBounds();
+    return result;
+}
+
+std::size_t Mesh::meshBytes() const {
+    return positions.size() * sizeof(Point3) + normals.size() * sizeof(Point3) +
+           texCoords.size() * sizeof(TexCoord2) + faces.size() * sizeof(Face) +
+           positionIndices.size() * 3 * sizeof(std::int32_t);
+}
+
+void Mesh::echo(std::string_view line) {
+    // A screenful of lines, each a line or two of a terminal, is enough to
+    // tell what the file holds; a long file of them would flood the console.
+    constexpr int kMostLines = 20;
+    constexpr std::size_t kLongestLine = 256;
+    if (echoedLines > kMostLines) return;
+    if (echoedLines++ == kMostLines) {
+        std::fputs("(further lines that are not understood are not shown)\n", stdout);
+        return;
+    }
+    std::string shown = printable(line.substr(0, kLongestLine));
+    if (line.size() > kLongestLine) shown += "...";
+    shown += '\n';
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 
 void Mesh::readLine(std::string_view line) {
@@ -227,8 +357,7 @@ void Mesh::readLine(std::string_view line) {
     } else if (keyword == "g" || keyword == "s" || keyword == "u") {
         // Groups, smoothing groups and materials do not change what is drawn.
     } else {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+        echo(line);
     }
 }
 
@@ -295,4 +424,12 @@ float meshScale(const Point3& boundsMin, const Point3& boundsMax) {
     if (!(scale < FLT_MAX)) return FLT_MAX;
     const float s = static_cast<float>(scale);
     return s > 0 ? s : std::numeric_limits<float>::denorm_min();
+}
+
+Point3 meshCentre(const Point3& boundsMin, const Point3& boundsMax) {
+    if (!isFinite(boundsMin) || !isFinite(boundsMax)) return {};
+    // Halved before they are added, so the sum of two large corners cannot
+    // overflow; for corners that are not subnormal this is (min + max) / 2.
+    return {boundsMin.x * 0.5 + boundsMax.x * 0.5, boundsMin.y * 0.5 + boundsMax.y * 0.5,
+            boundsMin.z * 0.5 + boundsMax.z * 0.5};
 }

@@ -9,10 +9,18 @@
 //
 // Values are kept as doubles and narrowed to float only when drawn. Reading is
 // plain C++ (no GL), so it can be tested and fuzzed without a window.
+//
+// No file may cost more than seconds and bounded memory, whatever it holds:
+// a file with a zero byte is not text and is refused on reaching that byte,
+// as are a line, a file or a mesh beyond MeshLimits. Lines that are echoed
+// reach a terminal, so their control bytes and bytes that are not UTF-8 are
+// shown escaped, and only the first few are shown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,26 +45,58 @@ inline constexpr std::int32_t kPolygonMode = 0x0009;
 
 class GLRenderer;
 
+// How far reading goes before it refuses a file.
+struct MeshLimits {
+    std::size_t longestLine = std::size_t{1} << 20;      // bytes, the line feed not counted
+    std::uint64_t largestFile = std::uint64_t{1} << 30;  // bytes read
+    // Bytes held in the mesh's lists: some three million triangles with their
+    // normals, and with the lists' spare room still under a gigabyte.
+    std::size_t largestMesh = std::size_t{256} << 20;
+};
+
+enum class MeshProblem { None, NotText, LineTooLong, FileTooLarge, MeshTooLarge };
+
+// Why reading stopped before the end of the stream; None when it did not.
+struct MeshReadResult {
+    MeshProblem problem = MeshProblem::None;
+    // 1-based: the line too long, or the last line read before the file or
+    // the mesh grew too large; 0 for a file that is not text.
+    std::size_t line = 0;
+};
+
+// The reason in a few words, for "Cannot read mesh <path>: <reason>".
+std::string describe(const MeshReadResult& result, const MeshLimits& limits);
+
+// The text as a terminal may be given it: control bytes and bytes that are not
+// UTF-8 as \xHH, the rest as it is.
+std::string printable(std::string_view text);
+
 class Mesh {
 public:
     // An empty mesh: no faces, bounds (0, 0, 0).
     Mesh() = default;
-    // Reads the whole file. A file that cannot be opened ends the process with
-    // status -1 after a message on standard error.
+    // Reads the whole file. A file that cannot be opened or is refused ends
+    // the process with status -1 after a message on standard error.
     explicit Mesh(const char* path);
 
-    // Reads lines until the end of the stream, then computes the bounds.
-    void read(std::istream& in);
+    // Reads lines until the end of the stream or a refusal, then computes the
+    // bounds of what was read.
+    MeshReadResult read(std::istream& in, const MeshLimits& limits = {});
     // Handles one line, without its line feed (a trailing carriage return is
     // dropped here).
     void readLine(std::string_view line);
     void computeBounds();
 
-    // Sends every face through the program's renderer.
+    // Sends every face through the program's renderer, about the centre of
+    // its box, so that a mesh far from the origin is drawn in view.
     void draw() const;
-    // Sends every face through any object with the renderer's mirrored calls.
+    // Sends every face through any object with the renderer's mirrored calls,
+    // each position taken relative to `origin` in double, then narrowed.
     template <class Target>
-    void drawTo(Target& target) const;
+    void drawTo(Target& target, const Point3& origin = {}) const;
+
+    // Bytes the lists hold (their used part).
+    std::size_t meshBytes() const;
 
     std::vector<Point3> positions;
     std::vector<Point3> normals;
@@ -72,6 +112,8 @@ public:
 
 private:
     void readFace(std::string_view rest);
+    void echo(std::string_view line);
+    int echoedLines = 0;
 };
 
 // Scale that makes the bounding-box diagonal 2 units long: computed in double
@@ -81,8 +123,12 @@ private:
 // corner, is drawn unscaled.
 float meshScale(const Point3& boundsMin, const Point3& boundsMax);
 
+// The centre of the box, which the mesh is drawn about; the origin for a box
+// with a non-finite corner, which has no centre.
+Point3 meshCentre(const Point3& boundsMin, const Point3& boundsMax);
+
 template <class Target>
-void Mesh::drawTo(Target& target) const {
+void Mesh::drawTo(Target& target, const Point3& origin) const {
     auto names = [](std::int32_t index, std::size_t size) {
         return index >= 0 && static_cast<std::size_t>(index) < size;
     };
@@ -105,8 +151,10 @@ void Mesh::drawTo(Target& target) const {
             if (std::int32_t t = texCoordIndices[k]; names(t, texCoords.size()))
                 target.glTexCoord2f(static_cast<float>(texCoords[t].s), static_cast<float>(texCoords[t].t));
             if (std::int32_t v = positionIndices[k]; names(v, positions.size())) {
+                // Subtracting the origin 0 leaves every position as it is.
                 const Point3& p = positions[v];
-                target.glVertex4f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 1.0f);
+                target.glVertex4f(static_cast<float>(p.x - origin.x), static_cast<float>(p.y - origin.y),
+                                  static_cast<float>(p.z - origin.z), 1.0f);
             }
         }
         target.glEnd();

@@ -2,4 +2,4 @@
 // needs no renderer and no GL.
 #include "Corvane.h"
 
-void Mesh::draw() const { drawTo(*renderer); }
+void Mesh::draw() const { drawTo(*renderer, meshCentre(boundsMin, boundsMax)); }

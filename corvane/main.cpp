@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "Agreement.h"
 #include "Corvane.h"
@@ -52,19 +53,32 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    glutInit(&argc, argv);
-    // What GLUT left: the mesh, then the texture. A file whose name starts
-    // with '-' is given as ./-name.
+    // The arguments are checked before glutInit, which needs a display: a
+    // mistyped option gets its one line and status 2 everywhere. GLUT's own
+    // options, and the values of those that take one, are left to glutInit.
+    int paths = 0;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
+        const std::string_view arg = argv[i];
+        if (arg == "-display" || arg == "-geometry") {
+            if (++i == argc) {
+                std::fprintf(stderr, "Option %s needs a value; %s", argv[i - 1], usage);
+                return 2;
+            }
+        } else if (arg == "-direct" || arg == "-indirect" || arg == "-iconic" || arg == "-gldebug" ||
+                   arg == "-sync") {
+            // GLUT's flags, which take no value.
+        } else if (arg[0] == '-') {
+            // A file whose name starts with '-' is given as ./-name.
             std::fprintf(stderr, "Unknown option %s; %s", argv[i], usage);
+            return 2;
+        } else if (++paths > 2) {
+            std::fprintf(stderr, "Too many arguments; %s", usage);
             return 2;
         }
     }
-    if (argc > 3) {
-        std::fprintf(stderr, "Too many arguments; %s", usage);
-        return 2;
-    }
+
+    glutInit(&argc, argv);
+    // What GLUT left: the mesh, then the texture.
     const char* const meshPath = argc > 1 ? argv[1] : meshFileName;
     const char* const texturePath = argc > 2 ? argv[2] : textureFileName;
 

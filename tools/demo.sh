@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds the suite and starts the corvane demo
-# in the folder that holds its data. Without a display it runs the demo under
-# Xvfb for a few seconds and saves a screenshot instead.
+# Sets up a fresh Debian machine, builds corvane and its data only (the tests,
+# the other programs and the benchmarks are tools/check.sh's) and starts the
+# corvane demo in the folder that holds its data. Without a display it runs
+# the demo under Xvfb for a few seconds and saves a screenshot instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
+cmake --build --preset default --target corvane
 cd build/corvane
 if [ -n "${DISPLAY:-}" ]; then
   exec ./corvane

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -30,8 +31,9 @@ struct CheckingSink {
     void glTexCoord2f(float, float) {
         if (!open) __builtin_trap();
     }
-    void glVertex4f(float, float, float, float w) {
-        if (!open || w != 1.0f) __builtin_trap();
+    // Drawn about the box's centre, no position without NaN becomes NaN.
+    void glVertex4f(float x, float y, float z, float w) {
+        if (!open || w != 1.0f || std::isnan(x) || std::isnan(y) || std::isnan(z)) __builtin_trap();
     }
 };
 
@@ -68,7 +70,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Mesh mesh;
-    mesh.read(in);
+    const MeshReadResult result = mesh.read(in);
+    // An input of a fuzzer's size reaches no size limit: it is refused as not
+    // text exactly when it holds a zero byte, and read to its end otherwise.
+    if (size <= MeshLimits{}.longestLine) {
+        const bool hasZero = std::memchr(data, 0, size) != nullptr;
+        if (result.problem != (hasZero ? MeshProblem::NotText : MeshProblem::None)) __builtin_trap();
+    }
 
     const std::size_t corners = mesh.positionIndices.size();
     if (mesh.texCoordIndices.size() != corners || mesh.normalIndices.size() != corners) __builtin_trap();
@@ -91,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!scaleAgrees(mesh.boundsMin, mesh.boundsMax, s)) __builtin_trap();
 
     CheckingSink sink;
-    mesh.drawTo(sink);
+    mesh.drawTo(sink, meshCentre(mesh.boundsMin, mesh.boundsMax));
     if (sink.open) __builtin_trap();
     return 0;
 }

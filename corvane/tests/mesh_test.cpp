@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "Mesh.h"
 
 namespace {
@@ -186,6 +189,24 @@ const ReadCase kReadCases[] = {
          ASSERT_EQ(p.mesh.faces.size(), 1u);
          EXPECT_EQ(p.mesh.faces[0].vertexCount, 120);
      }},
+    // Echoed lines reach a terminal: control bytes (escape sequences, bell,
+    // a carriage return inside the line, C1 controls) and bytes that are no
+    // UTF-8 are shown as \xHH; UTF-8 text and tabs are kept.
+    {"echoed_lines_escape_control_and_non_text_bytes",
+     "o \x1b]0;title\x07 caf\xc3\xa9\tend\r\nusemtl a\rb \xff\xc3 \xc2\x9b" "1m \x7f\\\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.echoed, "o \\x1b]0;title\\x07 caf\xc3\xa9\tend\n"
+                             "usemtl a\\x0db \\xff\\xc3 \\xc2\\x9b1m \\x7f\\\n");
+     }},
+    // Lines that are not understood are shown, but not without end: the first
+    // twenty, each cut at 256 bytes, then one line that says so.
+    {"echoes_stop_after_twenty_lines", repeat("o thing\n", 30) + "vertex " + std::string(300, 'x') + "\nv 1 2 3\n",
+     [](const Parsed& p) {
+         EXPECT_EQ(p.echoed, repeat("o thing\n", 20) + "(further lines that are not understood are not shown)\n");
+         EXPECT_EQ(p.mesh.positions.size(), 1u);
+     }},
+    {"long_echoed_line_is_cut", "vertex " + std::string(300, 'x') + "\n",
+     [](const Parsed& p) { EXPECT_EQ(p.echoed, "vertex " + std::string(249, 'x') + "...\n"); }},
     {"missing_coordinates_read_as_zero", "v 1\nv\nvt 0.25\nvt\nvn 0 2\nvn\n",
      [](const Parsed& p) {
          EXPECT_EQ(p.mesh.positions, (std::vector<Point3>{{1, 0, 0}, {0, 0, 0}}));
@@ -295,6 +316,96 @@ TEST(CorvaneMeshDraw, ValuesAreNarrowedToFloat) {
     EXPECT_EQ(r.calls.at(2), "v " + Recorder::str(0.1f, INFINITY, -0.0f, 1.0f));
 }
 
+// Drawn about the centre of its box: positions are moved in double before
+// they are narrowed, so a mesh far from the origin keeps its detail; the
+// origin 0 leaves every value as it was.
+TEST(CorvaneMeshDraw, PositionsAreTakenRelativeToTheOrigin) {
+    Parsed p = parse("v 1e6 -2.5 0.1\nv 1000002 -0.5 0.1\nv 1000000 -0.5 -0.0\nf 1 2 3\n");
+    const Point3 centre = meshCentre(p.mesh.boundsMin, p.mesh.boundsMax);
+    EXPECT_EQ(centre, (Point3{1000001, -1.5, 0.05}));
+    Recorder r;
+    p.mesh.drawTo(r, centre);
+    const std::string normal = drawCalls(p.mesh).at(1);  // moving the mesh leaves its normal
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"begin 9", normal, "v -1 -1 " + Recorder::num(0.05f) + " 1",
+                                                 "v 1 1 " + Recorder::num(0.05f) + " 1",
+                                                 "v -1 1 " + Recorder::num(-0.05f) + " 1", "end"}));
+    Recorder unmoved;
+    p.mesh.drawTo(unmoved, Point3{});
+    EXPECT_EQ(unmoved.calls, drawCalls(p.mesh));
+}
+
+TEST(CorvaneMeshDraw, CentreOfEveryBox) {
+    const struct {
+        const char* name;
+        Point3 lo, hi, want;
+    } cases[] = {
+        {"centred", {-1, -1, -1}, {1, 1, 1}, {0, 0, 0}},
+        {"away_from_origin", {10, -20, 30}, {14, -10, 31}, {12, -15, 30.5}},
+        {"empty_mesh", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        // The sum of the corners would overflow; their halves do not.
+        {"near_the_double_range", {DBL_MAX, 0, 0}, {DBL_MAX, 0, 0}, {DBL_MAX, 0, 0}},
+        // A box with an infinite or undefined corner has no centre: not moved.
+        {"infinite_corner", {-HUGE_VAL, 0, 0}, {1, 1, 1}, {0, 0, 0}},
+        {"undefined_corner", {0, 0, 0}, {NAN, 1, 1}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(meshCentre(c.lo, c.hi), c.want);
+    }
+}
+
+// A stream that never ends: `unit` over and over.
+class EndlessBuffer : public std::streambuf {
+public:
+    explicit EndlessBuffer(std::string unit) : unit_(repeat(unit, 4096 / static_cast<int>(unit.size()) + 1)) {
+        setg(unit_.data(), unit_.data(), unit_.data() + unit_.size());
+    }
+
+protected:
+    int_type underflow() override {
+        setg(unit_.data(), unit_.data(), unit_.data() + unit_.size());
+        return traits_type::to_int_type(unit_[0]);
+    }
+
+private:
+    std::string unit_;
+};
+
+// Each limit stops an endless or overlarge stream where it is passed, keeps
+// what was read before it, and says why and where.
+TEST(CorvaneMeshLimits, ReadingStopsAtEachLimit) {
+    const MeshLimits small{64, 1 << 20, 4096};
+    const struct {
+        const char* name;
+        std::string unit;
+        MeshProblem problem;
+        std::string reason;
+    } cases[] = {
+        {"endless_comments", "# nothing\n", MeshProblem::FileTooLarge, "the file is larger than 1 MiB"},
+        {"endless_vertices", "v 1 2 3\n", MeshProblem::MeshTooLarge,
+         "its vertices and faces need more than 4 KiB (at line 512)"},
+        {"endless_line", "v 1 2 3 ", MeshProblem::LineTooLong, "line 1 is longer than 64 bytes"},
+        {"zero_byte_after_text", std::string("v 1 2 3\n\0", 9), MeshProblem::NotText, "not a text file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessBuffer buffer(c.unit);
+        std::istream in(&buffer);
+        Mesh mesh;
+        testing::internal::CaptureStdout();
+        const MeshReadResult result = mesh.read(in, small);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(result.problem, c.problem);
+        EXPECT_EQ(describe(result, small), c.reason);
+        EXPECT_LE(mesh.meshBytes(), 4096u + 512 * sizeof(Point3));
+    }
+    // Within every limit: read to the end.
+    std::istringstream in(kTriangle + "f 1 2 3\n");
+    Mesh mesh;
+    EXPECT_EQ(mesh.read(in, small).problem, MeshProblem::None);
+    EXPECT_EQ(mesh.faces.size(), 1u);
+}
+
 TEST(CorvaneMeshFile, ReadsAFileWithoutFinalLineFeed) {
     auto path = std::filesystem::temp_directory_path() / ("corvane_mesh_test_" + std::to_string(::getpid()) + ".obj");
     {
@@ -316,6 +427,56 @@ TEST(CorvaneMeshFileDeathTest, MissingFileEndsTheProgramWithMinusOne) {
 TEST(CorvaneMeshFileDeathTest, DirectoryCountsAsUnopenable) {
     std::string dir = std::filesystem::temp_directory_path().string();
     EXPECT_EXIT(Mesh(dir.c_str()), testing::ExitedWithCode(255), "Cannot open file: " + dir + " exiting.");
+}
+
+// Address space for a death test's child, so that a reader that grows
+// without bound fails there rather than taking the machine's memory. Not under
+// the sanitizers, whose shadow memory needs far more address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+void limitAddressSpace(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    if (!kSanitized) setrlimit(RLIMIT_AS, &limit);
+}
+
+// An endless file, a file that is not text and a line without end are each
+// refused with one line naming the file and the status of an unreadable
+// mesh, in bounded memory.
+TEST(CorvaneMeshFileDeathTest, EndlessOrBinaryFilesAreRefusedInOneLine) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string tag = std::to_string(::getpid());
+    const std::string png = (dir / ("corvane_mesh_test_" + tag + ".png")).string();
+    const std::string longLine = (dir / ("corvane_mesh_test_long_" + tag + ".obj")).string();
+    {
+        // The start of a PNG: its signature and header chunk hold zero bytes.
+        const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0";
+        std::ofstream(png, std::ios::binary).write(header, sizeof header - 1);
+        std::ofstream(longLine, std::ios::binary) << "v 1 2 3\nv " << std::string(3 << 20, '1') << "\nv 4 5 6\n";
+    }
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"/dev/zero", "not a text file"},
+        {png, "not a text file"},
+        {longLine, "line 2 is longer than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EXIT(
+            {
+                limitAddressSpace(std::size_t{1} << 30);
+                Mesh mesh(c.path.c_str());
+            },
+            testing::ExitedWithCode(255), "^Cannot read mesh " + c.path + ": " + c.reason + "; exiting.\n$");
+    }
+    std::filesystem::remove(png);
+    std::filesystem::remove(longLine);
 }
 
 struct ScaleCase {

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         } else if (arg == "-direct" || arg == "-indirect" || arg == "-iconic" || arg == "-gldebug" ||
                    arg == "-sync") {
             // GLUT's flags, which take no value.
-        } else if (arg[0] == '-') {
+        } else if (arg.starts_with('-')) {
             // A file whose name starts with '-' is given as ./-name.
             std::fprintf(stderr, "Unknown option %s; %s", argv[i], usage);
             return 2;

@@ -6,7 +6,7 @@
 // 256 MiB.
 #pragma once
 
-constexpr long long kMaxImageSide = 16384;
+constexpr long long kMaxImageSide = 65535;  // as a JPEG header can say
 constexpr long long kMaxImagePixels = 1LL << 26;  // 8192 x 8192
 
 // True, after one line "Image too large in <name>: W x H pixels.", when the

@@ -333,7 +333,7 @@ std::vector<RefusedCase> refusedCases() {
         {"png_bomb_20000_squared", pngClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
         {"png_bomb_one_by_600_million", pngClaiming(1, 600000000), ImageStatus::TooLarge,
          ": 1 x 600000000 pixels.\n"},
-        {"png_side_one_over", pngClaiming(16385, 1), ImageStatus::TooLarge, ": 16385 x 1 pixels.\n"},
+        {"png_side_one_over", pngClaiming(65536, 1), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
         {"png_pixels_one_row_over", pngClaiming(8192, 8193), ImageStatus::TooLarge, ": 8192 x 8193 pixels.\n"},
         {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
         {"ppm_bomb_20000_squared", bytesOf("P6\n20000 20000\n255\n"), ImageStatus::TooLarge,

@@ -173,8 +173,8 @@ TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
 TEST_F(PpmFiles, HeadersBeyondTheLimitsAreRefusedAsTooLarge) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"bomb_20000_squared", "20000 20000"},
-        {"side_one_over", "16385 1"},
-        {"tall_side_one_over", "1 16385"},
+        {"side_one_over", "65536 1"},
+        {"tall_side_one_over", "1 65536"},
         {"pixels_one_row_over", "8192 8193"},
         {"raster_beyond_int", "40000 40000"},
         // Products beyond 64 bits must not wrap round to a small size.
@@ -204,8 +204,8 @@ TEST(ImageLimits, SidesAndPixelCountAreBothHeld) {
         bool refused;
     };
     const Case cases[] = {
-        {16384, 4096, 3, LLONG_MAX, false}, {16384, 4097, 3, LLONG_MAX, true}, {16384, 1, 4, LLONG_MAX, false},
-        {16385, 1, 3, LLONG_MAX, true},     {1, 16385, 3, LLONG_MAX, true},    {8192, 8192, 4, LLONG_MAX, false},
+        {16384, 4096, 3, LLONG_MAX, false}, {16384, 4097, 3, LLONG_MAX, true}, {65535, 1, 4, LLONG_MAX, false},
+        {65536, 1, 3, LLONG_MAX, true},     {1, 65536, 3, LLONG_MAX, true},    {8192, 8192, 4, LLONG_MAX, false},
         {8193, 8192, 3, LLONG_MAX, true},   {0, 5, 3, LLONG_MAX, true},        {2, 2, 3, 12, false},
         {2, 2, 4, 12, true},                {1ULL << 40, 1ULL << 40, 3, LLONG_MAX, true},
     };

@@ -1,24 +1,31 @@
 // Image files by content: binary PPM through the PPM reader, PNG through
-// libspng, JPEG through libjpeg-turbo's TurboJPEG API.
+// libspng, JPEG through libjpeg-turbo's libjpeg API.
 //
-// Sizes are checked before anything is allocated, in arithmetic that cannot
-// overflow: a header may claim any size, and a small file must not make the
-// decoder ask for gigabytes. A decoder's warning (a cut-off or damaged file)
-// is a failure like its errors, so an image is either whole or not shown.
+// Every format takes one trip down the stream: the first bytes choose the
+// decoder, the decoder reads the header, the size is judged against the image
+// limits, and only then is the pixel array allocated and the body read. Each
+// decoder reads from the stream itself, so no file is ever held whole in
+// memory and a file longer than its image is not read to its end. A decoder's
+// warning (a cut-off or damaged file) is a failure like its errors, so an
+// image is either whole or not shown.
 #include "image_file.h"
 
+#include "image_limits.h"
 #include "ppm_stream.h"
 
-#include <spng.h>
-#include <turbojpeg.h>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 
+#include <jerror.h>
+#include <jpeglib.h>
+#include <spng.h>
+
+#include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <csetjmp>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -39,19 +46,7 @@ std::string clause(const char* reason) {
     return s;
 }
 
-// width * height * channels <= limit, compared before multiplying.
-bool fits(unsigned long long width, unsigned long long height, int channels, int limit) {
-    if (width == 0 || height == 0) return false;
-    const unsigned long long perRow = static_cast<unsigned long long>(limit) / static_cast<unsigned>(channels);
-    return width <= perRow && height <= perRow / width;
-}
-
-bool refuseSize(const char* name, unsigned long long width, unsigned long long height, int channels, int limit) {
-    if (fits(width, height, channels, limit)) return false;
-    say("Image too large in " + std::string(name) + ": " + std::to_string(width) + " x " + std::to_string(height) +
-        " pixels.");
-    return true;
-}
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 unsigned char* allocate(const char* name, int width, int height, int channels) {
     unsigned char* p = new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * channels];
@@ -100,30 +95,18 @@ ImageStatus deliver(const char* name, unsigned char* decoded, int width, int hei
     return ImageStatus::Ok;
 }
 
-ImageStatus readPpm(std::FILE* file, const char* name, int maxBytes, ImageData& image) {
-    // The PPM reader holds its sizes to an int itself; a smaller limit needs
-    // a look at the header before the raster is allocated.
-    if (maxBytes < INT_MAX) {
-        PpmHeader header;
-        if (readPPMHeader(file, name, header) != PpmStatus::Ok) return ImageStatus::Broken;
-        if (refuseSize(name, header.width, header.height, 3, maxBytes)) return ImageStatus::TooLarge;
-        std::rewind(file);
-    }
+ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
+    PpmHeader header;
+    if (readPPMHeader(file, name, header) != PpmStatus::Ok) return ImageStatus::Broken;
+    if (refuseImageSize(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
+                        maxBytes))
+        return ImageStatus::TooLarge;
     unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    switch (readPPMStream(file, name, pixels, width, height)) {
-        case PpmStatus::Ok:
-            break;
-        case PpmStatus::OutOfMemory:
-            return ImageStatus::OutOfMemory;
-        default:
-            return ImageStatus::Broken;
-    }
-    return deliver(name, pixels, width, height, 3, AlphaMode::Straight, image);
+    if (readPPMRaster(file, name, header, pixels) != PpmStatus::Ok) return ImageStatus::OutOfMemory;
+    return deliver(name, pixels, header.width, header.height, 3, AlphaMode::Straight, image);
 }
 
-ImageStatus decodePng(const unsigned char* bytes, std::size_t size, const char* name, AlphaMode alpha, int maxBytes,
-                      ImageData& image) {
+ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes, ImageData& image) {
     const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     auto broken = [name](int error) {
         say("Bad PNG file " + std::string(name) + ": " + clause(spng_strerror(error)) + ".");
@@ -136,7 +119,7 @@ ImageStatus decodePng(const unsigned char* bytes, std::size_t size, const char* 
     // Text, profiles and other ancillary chunks are never used: bound what
     // the decoder may hold of them.
     spng_set_chunk_limits(ctx.get(), 1u << 24, 1u << 24);
-    if (int e = spng_set_png_buffer(ctx.get(), bytes, size)) return broken(e);
+    if (int e = spng_set_png_file(ctx.get(), file)) return broken(e);
     spng_ihdr ihdr{};
     if (int e = spng_get_ihdr(ctx.get(), &ihdr)) return broken(e);
     spng_trns trns{};
@@ -146,7 +129,7 @@ ImageStatus decodePng(const unsigned char* bytes, std::size_t size, const char* 
     const bool withAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
                            ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsError == SPNG_OK;
     const int channels = withAlpha ? 4 : 3;
-    if (refuseSize(name, ihdr.width, ihdr.height, channels, maxBytes)) return ImageStatus::TooLarge;
+    if (refuseImageSize(name, ihdr.width, ihdr.height, channels, maxBytes)) return ImageStatus::TooLarge;
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
 
     // Every colour type and depth (1 to 16 bits, palette, grey) comes out as
@@ -164,40 +147,216 @@ ImageStatus decodePng(const unsigned char* bytes, std::size_t size, const char* 
     return deliver(name, decoded, width, height, channels, alpha, image);
 }
 
-ImageStatus decodeJpeg(const unsigned char* bytes, std::size_t size, const char* name, int maxBytes, ImageData& image) {
-    const std::unique_ptr<void, decltype(&tjDestroy)> tj(tjInitDecompress(), tjDestroy);
-    if (!tj) {
-        say("Not enough memory to read " + std::string(name) + ".");
+// Bytes a JPEG may take before its frame header has been read: markers,
+// tables and application data (profiles, thumbnails) are far shorter. After
+// the header the rest may be several times the raw pixels, more than any
+// encoder writes; a file longer than that is not read to its end.
+constexpr long long kJpegHeaderBytes = 1LL << 24;
+constexpr long long kJpegBytesPerSample = 4;
+constexpr int kJpegMaxScans = 500;  // a progressive file with more is refused
+
+struct JpegErrors {
+    jpeg_error_mgr pub;  // first: libjpeg hands back its address
+    std::jmp_buf escape;
+    char text[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegFails(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->text);
+    std::longjmp(errors->escape, 1);
+}
+
+// A warning (a cut-off or damaged file) ends the reading; trace messages are
+// dropped.
+void jpegMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) jpegFails(cinfo);
+}
+
+void limitScans(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans) return;
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    std::snprintf(errors->text, sizeof errors->text, "the image has more than %d scans", kJpegMaxScans);
+    std::longjmp(errors->escape, 1);
+}
+
+// The stream as libjpeg reads it, at most `budget` more bytes.
+struct JpegSource {
+    jpeg_source_mgr pub;  // first: libjpeg hands back its address
+    std::FILE* file;
+    long long budget;
+    const char* overBudget;  // why running out of budget ends the reading
+    bool spent;
+    JOCTET buffer[1 << 14];
+};
+
+void jpegSourceStarts(j_decompress_ptr) {}
+void jpegSourceEnds(j_decompress_ptr) {}
+
+boolean fillJpegInput(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<JpegSource*>(cinfo->src);
+    const auto want = static_cast<std::size_t>(std::min<long long>(sizeof source->buffer, source->budget));
+    std::size_t got = want > 0 ? std::fread(source->buffer, 1, want, source->file) : 0;
+    source->budget -= static_cast<long long>(got);
+    if (got == 0) {
+        source->spent = want == 0;
+        // As libjpeg's own sources do at the end of a file: a warning (which
+        // ends the reading here), then an end-of-image marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipJpegInput(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* source = cinfo->src;
+    auto left = static_cast<std::size_t>(count);
+    while (left > source->bytes_in_buffer) {
+        left -= source->bytes_in_buffer;
+        fillJpegInput(cinfo);
+    }
+    source->next_input_byte += left;
+    source->bytes_in_buffer -= left;
+}
+
+// The libjpeg calls, apart from anything with a destructor: a failure
+// longjmps back into this frame. On Broken, `errors.text` says why.
+ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxBytes, JpegErrors& errors,
+                             unsigned char*& pixels, int& width, int& height) {
+    jpeg_decompress_struct cinfo{};
+    JpegSource source{};
+    jpeg_progress_mgr progress{};
+    unsigned char* volatile decoded = nullptr;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = jpegFails;
+    errors.pub.emit_message = jpegMessage;
+    if (setjmp(errors.escape)) {
+        if (source.spent) std::snprintf(errors.text, sizeof errors.text, "%s", source.overBudget);
+        jpeg_destroy_decompress(&cinfo);
+        delete[] decoded;
+        return ImageStatus::Broken;
+    }
+    jpeg_create_decompress(&cinfo);
+    source.pub.init_source = jpegSourceStarts;
+    source.pub.fill_input_buffer = fillJpegInput;
+    source.pub.skip_input_data = skipJpegInput;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = jpegSourceEnds;
+    source.file = file;
+    source.budget = kJpegHeaderBytes;
+    source.overBudget = "the header is longer than 16777216 bytes";
+    cinfo.src = &source.pub;
+    progress.progress_monitor = limitScans;
+    cinfo.progress = &progress;
+
+    if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) {  // tables without a frame
+        std::snprintf(errors.text, sizeof errors.text, "the file holds no image");
+        jpeg_destroy_decompress(&cinfo);
+        return ImageStatus::Broken;
+    }
+    if (refuseImageSize(name, cinfo.image_width, cinfo.image_height, 3, maxBytes)) {
+        jpeg_destroy_decompress(&cinfo);
+        return ImageStatus::TooLarge;
+    }
+    width = static_cast<int>(cinfo.image_width);
+    height = static_cast<int>(cinfo.image_height);
+    source.budget +=
+        kJpegBytesPerSample * static_cast<long long>(width) * height * std::max(cinfo.num_components, 1);
+    source.overBudget = "the file is far longer than its image needs";
+
+    decoded = allocate(name, width, height, 3);
+    if (!decoded) {
+        jpeg_destroy_decompress(&cinfo);
         return ImageStatus::OutOfMemory;
     }
-    auto broken = [&] {
-        say("Bad JPEG file " + std::string(name) + ": " + clause(tjGetErrorStr2(tj.get())) + ".");
-        return ImageStatus::Broken;
-    };
-    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
-    if (tjDecompressHeader3(tj.get(), bytes, size, &width, &height, &subsampling, &colourSpace) != 0) return broken();
-    // Tables without a frame pass the header read and leave the size unset.
-    if (width <= 0 || height <= 0) {
-        say("Bad JPEG file " + std::string(name) + ": the file holds no image.");
-        return ImageStatus::Broken;
-    }
-    if (refuseSize(name, static_cast<unsigned>(width), static_cast<unsigned>(height), 3, maxBytes))
-        return ImageStatus::TooLarge;
-
-    unsigned char* decoded = allocate(name, width, height, 3);
-    if (!decoded) return ImageStatus::OutOfMemory;
     // Greyscale and colour, baseline and progressive, all come out as RGB.
-    // A progressive file with an absurd number of scans is refused.
-    if (tjDecompress2(tj.get(), bytes, size, decoded, width, 0, height, TJPF_RGB,
-                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-        delete[] decoded;
-        return broken();
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 3 || cinfo.output_width != cinfo.image_width ||
+        cinfo.output_height != cinfo.image_height)
+        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = decoded + cinfo.output_scanline * rowBytes;
+        jpeg_read_scanlines(&cinfo, &row, 1);
     }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    pixels = decoded;
+    return ImageStatus::Ok;
+}
+
+ImageStatus readJpeg(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
+    JpegErrors errors{};
+    unsigned char* decoded = nullptr;
+    int width = 0, height = 0;
+    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, decoded, width, height);
+    if (status == ImageStatus::Broken) say("Bad JPEG file " + std::string(name) + ": " + clause(errors.text) + ".");
+    if (status != ImageStatus::Ok) return status;
     return deliver(name, decoded, width, height, 3, AlphaMode::Straight, image);
 }
 
 void reportUnknown(const char* name) {
     say("Unknown image format in " + std::string(name) + ": only binary PPM (P6), PNG and JPEG are read.");
+}
+
+// A stream that gives back the first bytes, read to tell the format, before
+// the rest of `rest`: a pipe cannot be read again from its start.
+struct Prefixed {
+    unsigned char head[8];
+    std::size_t size;
+    std::size_t at;
+    std::FILE* rest;
+};
+
+ssize_t readPrefixed(void* cookie, char* to, std::size_t count) {
+    auto* p = static_cast<Prefixed*>(cookie);
+    if (p->at < p->size) {
+        const std::size_t n = std::min(count, p->size - p->at);
+        std::memcpy(to, p->head + p->at, n);
+        p->at += n;
+        return static_cast<ssize_t>(n);
+    }
+    const std::size_t got = std::fread(to, 1, count, p->rest);
+    return got == 0 && std::ferror(p->rest) ? -1 : static_cast<ssize_t>(got);
+}
+
+ImageStatus readImageStream(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes,
+                            ImageData& image) {
+    Prefixed prefixed{};
+    prefixed.size = std::fread(prefixed.head, 1, sizeof prefixed.head, file);
+    prefixed.rest = file;
+    if (prefixed.size == 0 && std::ferror(file)) {
+        std::printf("Unable to open %s!\n", name);
+        std::fflush(stdout);
+        return ImageStatus::CannotOpen;
+    }
+    const ImageFormat format = imageFormatOf(prefixed.head, prefixed.size);
+    if (format == ImageFormat::Unknown) {
+        reportUnknown(name);
+        return ImageStatus::UnknownFormat;
+    }
+    const File stream(fopencookie(&prefixed, "rb", {readPrefixed, nullptr, nullptr, nullptr}), std::fclose);
+    if (!stream) {
+        say("Not enough memory to read " + std::string(name) + ".");
+        return ImageStatus::OutOfMemory;
+    }
+    switch (format) {
+        case ImageFormat::Ppm:
+            return readPpm(stream.get(), name, maxBytes, image);
+        case ImageFormat::Png:
+            return readPng(stream.get(), name, alpha, maxBytes, image);
+        case ImageFormat::Jpeg:
+            return readJpeg(stream.get(), name, maxBytes, image);
+        case ImageFormat::Unknown:
+            break;
+    }
+    return ImageStatus::UnknownFormat;
 }
 
 }  // namespace
@@ -212,58 +371,20 @@ ImageFormat imageFormatOf(const unsigned char* bytes, std::size_t size) {
 
 ImageStatus decodeImage(const unsigned char* bytes, std::size_t size, const char* name, AlphaMode alpha, int maxBytes,
                         ImageData& image) {
-    switch (imageFormatOf(bytes, size)) {
-        case ImageFormat::Ppm: {
-            std::FILE* file = fmemopen(const_cast<unsigned char*>(bytes), size, "rb");
-            if (!file) {
-                say("Not enough memory to read " + std::string(name) + ".");
-                return ImageStatus::OutOfMemory;
-            }
-            const ImageStatus status = readPpm(file, name, maxBytes, image);
-            std::fclose(file);
-            return status;
-        }
-        case ImageFormat::Png:
-            return decodePng(bytes, size, name, alpha, maxBytes, image);
-        case ImageFormat::Jpeg:
-            return decodeJpeg(bytes, size, name, maxBytes, image);
-        case ImageFormat::Unknown:
-            break;
+    if (size == 0) {  // fmemopen takes no empty buffer
+        reportUnknown(name);
+        return ImageStatus::UnknownFormat;
     }
-    reportUnknown(name);
-    return ImageStatus::UnknownFormat;
+    const File file(fmemopen(const_cast<unsigned char*>(bytes), size, "rb"), std::fclose);
+    if (!file) {
+        say("Not enough memory to read " + std::string(name) + ".");
+        return ImageStatus::OutOfMemory;
+    }
+    return readImageStream(file.get(), name, alpha, maxBytes, image);
 }
 
 ImageStatus readImageFile(const char* path, AlphaMode alpha, ImageData& image) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        std::printf("Unable to open %s!\n", path);
-        std::fflush(stdout);
-        return ImageStatus::CannotOpen;
-    }
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> closer(file, std::fclose);
-
-    // The first bytes decide; a PPM is then streamed, so that a file of any
-    // length (even an endless one) is read no further than its header says.
-    unsigned char head[8];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    const ImageFormat format = imageFormatOf(head, got);
-    if (format == ImageFormat::Unknown) {
-        reportUnknown(path);
-        return ImageStatus::UnknownFormat;
-    }
-    if (format == ImageFormat::Ppm && std::fseek(file, 0, SEEK_SET) == 0) return readPpm(file, path, INT_MAX, image);
-
-    // PNG and JPEG are decoded from memory, and so is a PPM that cannot be
-    // read again from its start (a pipe). Nothing over 2 GB is held.
-    std::vector<unsigned char> bytes(head, head + got);
-    unsigned char chunk[1 << 16];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        if (bytes.size() + n > static_cast<std::size_t>(INT_MAX)) {
-            say("Image too large in " + std::string(path) + ": the file is over 2 GB.");
-            return ImageStatus::TooLarge;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return decodeImage(bytes.data(), bytes.size(), path, alpha, INT_MAX, image);
+    const File file(openImageFile(path), std::fclose);
+    if (!file) return ImageStatus::CannotOpen;
+    return readImageStream(file.get(), path, alpha, LLONG_MAX, image);
 }

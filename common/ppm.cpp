@@ -5,7 +5,10 @@
 // allocated: a malformed header must never decide the size of an allocation.
 #include "ppm.h"
 
+#include "image_limits.h"
 #include "ppm_stream.h"
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -130,12 +133,6 @@ PpmStatus readPPMHeader(std::FILE* file, const char* name, PpmHeader& header) {
     if (const char* reason =
             readDimension(in, height, "the height is missing", "the height is not positive", "the height is too large"))
         return reportHeader(name, in, reason);
-    // The raster size is an int everywhere downstream (GL takes int sizes).
-    // Compared before multiplying: no product of two ints may wrap round to
-    // a size that looks small.
-    if (height > INT_MAX / 3 || width > INT_MAX / 3 / height)
-        return reportHeader(name, in, "width x height x 3 does not fit an int");
-
     int c = in.get();
     while (c != EOF && isSpace(c)) c = in.get();
     // The digits of the maximum value; anything but exactly "255" is refused.
@@ -154,7 +151,25 @@ PpmStatus readPPMHeader(std::FILE* file, const char* name, PpmHeader& header) {
         return reportHeader(name, in, "the maximum value is not 255");
     header.width = width;
     header.height = height;
-    header.size = width * height * 3;
+    return PpmStatus::Ok;
+}
+
+PpmStatus readPPMRaster(std::FILE* file, const char* name, const PpmHeader& header, unsigned char*& pixels) {
+    const std::size_t size = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) * 3;
+    unsigned char* raster = pixels ? pixels : new (std::nothrow) unsigned char[size];
+    if (!raster) {
+        std::printf("Not enough memory for the %d x %d image in %s.\n", header.width, header.height, name);
+        std::fflush(stdout);
+        return PpmStatus::OutOfMemory;
+    }
+    const std::size_t got = std::fread(raster, 1, size, file);
+    if (got < size) {
+        // A cut-off file still shows what it has; the rest is black.
+        std::memset(raster + got, 0, size - got);
+        std::printf("Short PPM raster in %s: %zu of %zu bytes, the rest is black.\n", name, got, size);
+        std::fflush(stdout);
+    }
+    pixels = raster;
     return PpmStatus::Ok;
 }
 
@@ -162,34 +177,36 @@ PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixel
     PpmHeader header;
     const PpmStatus status = readPPMHeader(file, name, header);
     if (status != PpmStatus::Ok) return status;
-
-    // A well-formed header may still ask for up to 2 GB.
-    unsigned char* raster = pixels ? pixels : new (std::nothrow) unsigned char[static_cast<std::size_t>(header.size)];
-    if (!raster) {
-        std::printf("Not enough memory for the %d x %d image in %s.\n", header.width, header.height, name);
-        std::fflush(stdout);
-        return PpmStatus::OutOfMemory;
-    }
-    const std::size_t got = std::fread(raster, 1, static_cast<std::size_t>(header.size), file);
-    if (got < static_cast<std::size_t>(header.size)) {
-        // A cut-off file still shows what it has; the rest is black.
-        std::memset(raster + got, 0, static_cast<std::size_t>(header.size) - got);
-        std::printf("Short PPM raster in %s: %zu of %d bytes, the rest is black.\n", name, got, header.size);
-        std::fflush(stdout);
-    }
+    if (refuseImageSize(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
+                        LLONG_MAX))
+        return PpmStatus::TooLarge;
+    unsigned char* raster = pixels;
+    const PpmStatus read = readPPMRaster(file, name, header, raster);
+    if (read != PpmStatus::Ok) return read;
     pixels = raster;
     width = header.width;
     height = header.height;
     return PpmStatus::Ok;
 }
 
-PpmStatus readPPMFile(const char* path, unsigned char*& pixels, int& width, int& height) {
+std::FILE* openImageFile(const char* path) {
+    // fopen opens a folder too; reading it then fails with no useful word.
     std::FILE* file = std::fopen(path, "rb");
+    struct stat info {};
+    if (file && (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (!file) {
         std::printf("Unable to open %s!\n", path);
         std::fflush(stdout);
-        return PpmStatus::CannotOpen;
     }
+    return file;
+}
+
+PpmStatus readPPMFile(const char* path, unsigned char*& pixels, int& width, int& height) {
+    std::FILE* file = openImageFile(path);
+    if (!file) return PpmStatus::CannotOpen;
     const PpmStatus status = readPPMStream(file, path, pixels, width, height);
     std::fclose(file);
     return status;

@@ -5,12 +5,13 @@
 // with new[] and belongs to the caller.
 #pragma once
 
-enum class PpmStatus { Ok, CannotOpen, BadHeader, OutOfMemory };
+enum class PpmStatus { Ok, CannotOpen, BadHeader, TooLarge, OutOfMemory };
 
 // The one reading routine behind both forms. Allocates the array with new[]
 // only when `pixels` is null; otherwise reads into the caller's array, which
 // must be large enough. Prints a one-line message on standard output for every
-// failure; on failure the three outputs are not written.
+// failure; on failure the three outputs are not written. An image beyond the
+// limits of image_limits.h is refused from its header.
 PpmStatus readPPMFile(const char* path, unsigned char*& pixels, int& width, int& height);
 
 // Always allocates a new array. True on success.

@@ -9,12 +9,21 @@
 struct PpmHeader {
     int width = 0;
     int height = 0;
-    int size = 0;  // width * height * 3, known to fit an int
 };
 
+// Opens a file to read an image from. A path that cannot be opened, or that
+// names a folder, gives "Unable to open <path>!" and null.
+std::FILE* openImageFile(const char* path);
+
 // Reads the header up to and including the one separator byte after "255".
-// On failure prints the one-line reason and leaves `header` as it was.
+// On failure prints the one-line reason and leaves `header` as it was. The
+// size is not judged here: that is the caller's decision, before the raster.
 PpmStatus readPPMHeader(std::FILE* file, const char* name, PpmHeader& header);
 
-// Header and raster; the rules of readPPMFile without the open.
+// The raster after its header, width * height * 3 bytes, into `pixels` (made
+// with new[] when null). The caller has checked the size against its limits.
+PpmStatus readPPMRaster(std::FILE* file, const char* name, const PpmHeader& header, unsigned char*& pixels);
+
+// Header, the size against the image limits, raster: the rules of readPPMFile
+// without the open.
 PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixels, int& width, int& height);

@@ -13,6 +13,7 @@
 
 #include "Agreement.h"
 #include "Corvane.h"
+#include "TextureFit.h"
 #include "image_file.h"
 
 Sorvex theSorvex;
@@ -31,6 +32,20 @@ void init(const char* meshPath, const char* texturePath) {
     // shows an image on its own.
     ImageData texture;
     if (readImageFile(texturePath, AlphaMode::Flatten, texture) == ImageStatus::Ok) {
+        // The software keeps a float RGBA copy of every level: a texture held
+        // to 4096 a side keeps that copy within a few hundred megabytes.
+        constexpr int kTextureSide = 4096;
+        PixelCopy reduced;
+        const unsigned char* pixels = texture.pixels;
+        int width = texture.width, height = texture.height;
+        if (!fitsWithin(width, height, kTextureSide)) {
+            reduced = fitWithin(texture.pixels, width, height, 3, kTextureSide);
+            std::printf("Texture %s is %d x %d, more than %d on a side; drawn from a %d x %d copy.\n", texturePath,
+                        width, height, kTextureSide, reduced.width, reduced.height);
+            pixels = reduced.pixels.data();
+            width = reduced.width;  // 0 x 0 when memory ran out: GLU then says it cannot
+            height = reduced.height;
+        }
         glGenTextures(1, &textureName);
         glBindTexture(GL_TEXTURE_2D, textureName);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -42,8 +57,7 @@ void init(const char* meshPath, const char* texturePath) {
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // GLU scales any size to powers of two within GL's largest texture.
-        const GLint error = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, texture.width, texture.height, GL_RGB,
-                                              GL_UNSIGNED_BYTE, texture.pixels);
+        const GLint error = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
         if (error != 0) {
             const GLubyte* reason = gluErrorString(static_cast<GLenum>(error));
             std::printf("Cannot make a texture of %s: %s.\n", texturePath,

@@ -1,6 +1,23 @@
 #include "Camera2D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+namespace {
+
+// True when single precision still draws the view along one axis: the far
+// edge is finite and every pixel is at least one float step at either edge,
+// so the edges stay apart (GL refuses a projection whose edges coincide) and
+// each pixel keeps a place of its own.
+bool axisDrawable(float start, float size, int pixels) {
+    const float end = start + size;
+    if (!std::isnormal(size) || !std::isfinite(end) || !(end > start) || pixels <= 0) return false;
+    const float edge = std::max(std::fabs(start), std::fabs(end));
+    return size / static_cast<float>(pixels) >= std::nextafter(edge, INFINITY) - edge;
+}
+
+}  // namespace
 
 Camera2D::Camera2D(float left, float bottom, float viewWidth, float viewHeight)
     : left(left),
@@ -24,6 +41,7 @@ bool Camera2D::handleMouse(int button, int state, int x, int y, int modifiers) {
         panning = false;
     } else if (leftDown && (modifiers & input::ctrl)) {
         zooming = true;
+        limitReported = false;
     } else if (zooming && leftUp) {
         zooming = false;
     } else {
@@ -48,14 +66,23 @@ bool Camera2D::handleMotion(int x, int y) {
         if (dy < 0) f = 1.0f / f;
         const float newWidth = viewWidth * f;
         const float newHeight = viewHeight * f;
-        // A view that collapses to zero or overflows could never be zoomed
-        // back, so such a step is refused.
-        if (std::isnormal(newWidth) && std::isnormal(newHeight)) {
+        const float newLeft = cx - newWidth / 2.0f;
+        const float newBottom = cy - newHeight / 2.0f;
+        // A view single precision cannot draw is refused: it would collapse
+        // against its edge (GL then refuses the projection and shows the wrong
+        // part of the world) or overflow, and could never be zoomed back.
+        if (axisDrawable(newLeft, newWidth, windowWidth) && axisDrawable(newBottom, newHeight, windowHeight)) {
             viewWidth = newWidth;
             viewHeight = newHeight;
-            left = cx - viewWidth / 2.0f;
-            bottom = cy - viewHeight / 2.0f;
+            left = newLeft;
+            bottom = newBottom;
             acted = true;
+        } else if (f != 1.0f && !limitReported) {
+            // Once per drag: the pointer goes on moving past the limit.
+            std::printf(f < 1.0f ? "Zoom limit: a smaller view cannot be drawn in single precision.\n"
+                                 : "Zoom limit: a wider view would overflow single precision.\n");
+            std::fflush(stdout);
+            limitReported = true;
         }
     }
     lastX = x;

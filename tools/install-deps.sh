@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgl-dev libglu1-mesa-dev freeglut3-dev libglew-dev libimgui-dev libstb-dev
-  libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev libspng-dev libturbojpeg0-dev
+  libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev libspng-dev libjpeg62-turbo-dev libturbojpeg0-dev
   xvfb xdotool imagemagick x11-apps x11-utils
 )
 missing=()

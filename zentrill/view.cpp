@@ -35,7 +35,12 @@ namespace {
 bool boundOk(float v) { return std::isfinite(v) && std::fabs(v) <= maxViewMagnitude; }
 
 // Samples start + k * step for k = 0 .. cells - 1, computed exactly as the
-// drawing computes them.
+// drawing computes them. Each cell is drawn from its sample to sample + step;
+// the cells tile the window only while every sample and every far edge stays
+// within a quarter of a cell of where exact arithmetic would put it. Then
+// each pixel's centre, half a cell from the exact edges, lies inside its own
+// cell, with room to spare for GL's own rounding. Samples that merely
+// increase can still drift apart unevenly and leave stripes between cells.
 bool axisResolvable(float start, float end, int cells) {
     if (cells <= 0) return true;
     if (!(end > start)) return false;
@@ -43,12 +48,14 @@ bool axisResolvable(float start, float end, int cells) {
     // GL flushes subnormal coordinates to zero and its float projection of a
     // span below 2 / FLT_MAX overflows: cells that small are not drawn apart.
     if (!(step >= FLT_MIN)) return false;
-    float previous = start;
+    const double exactStep = (static_cast<double>(end) - static_cast<double>(start)) / cells;
+    const double slack = exactStep / 4.0;
     for (int k = 0; k < cells; ++k) {
         const float sample = static_cast<float>(k) * step + start;
-        if (k > 0 && !(sample > previous)) return false;
-        if (!(sample + step > sample)) return false;
-        previous = sample;
+        const float farEdge = sample + step;
+        const double exactSample = static_cast<double>(start) + k * exactStep;
+        if (!(std::fabs(sample - exactSample) <= slack)) return false;
+        if (!(std::fabs(farEdge - (exactSample + exactStep)) <= slack)) return false;
     }
     return true;
 }

@@ -48,10 +48,12 @@ constexpr float maxViewMagnitude = 1.0e18f;
 
 // True when single precision can still draw the view on this grid: every bound
 // finite and within maxViewMagnitude, and along each axis the cell size is a
-// normal float, the cells' sample coordinates strictly increase and every
-// cell's far edge (x + dx, y + dy) lies beyond its sample. When this fails,
-// neighbouring cells share one sample and the picture turns into stretched
-// blocks, or GL, flushing subnormal coordinates, draws them on top of each other.
+// normal float and every cell's sample and far edge (x + dx, y + dy) lie
+// within a quarter of a cell of their exact places, so that the cells tile the
+// window. When this fails, samples drift apart unevenly and stripes of the
+// clear colour open between cells, neighbouring cells share one sample and the
+// picture turns into stretched blocks, or GL, flushing subnormal coordinates,
+// draws them on top of each other.
 bool viewResolvable(const ViewWindow& view, int gridWidth, int gridHeight);
 
 // The view itself when the grid resolves it; otherwise the view widened about

@@ -1,6 +1,6 @@
 // libFuzzer target for the image loader's own code: choosing the decoder by
-// the first bytes, the size checks before allocation, the hand-over of what
-// libspng and TurboJPEG decode, and alpha kept, premultiplied or composed over
+// the first bytes, the size checks before allocation, the streams the
+// decoders read from, the hand-over of what libspng and libjpeg decode, and alpha kept, premultiplied or composed over
 // black. The input is the whole file.
 #include "image_file.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A header may promise up to 2 GB; images are decoded up to a size worth
+    // A header may promise any size; images are decoded up to a size worth
     // fuzzing, and the check that refuses the rest is the one under test.
     constexpr int kLimit = 1 << 22;
     for (AlphaMode alpha : {AlphaMode::Straight, AlphaMode::Premultiply, AlphaMode::Flatten}) {

@@ -16,26 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!file) return 0;
 
-    // A well-formed header may promise up to 2 GB; the raster of such a file is
-    // mostly missing and zeroing it only measures memset. Headers are still
-    // checked in full, rasters only up to a size worth fuzzing.
+    // A well-formed header may promise any size; the size decision is the
+    // caller's (checked in the image loader's fuzzer). Headers are checked in
+    // full, rasters only up to a size worth fuzzing, read on from where the
+    // header ended as the loader reads them.
     PpmHeader header;
     const bool ok = readPPMHeader(file, "input", header) == PpmStatus::Ok;
-    // An accepted header's size is exactly width x height x 3, in arithmetic
-    // too wide to wrap.
-    if (ok && (header.width <= 0 || header.height <= 0 ||
-               static_cast<__int128>(header.width) * header.height * 3 != header.size))
-        __builtin_trap();
-    const bool small = ok && header.size <= (1 << 22);
-    std::rewind(file);
+    if (ok && (header.width <= 0 || header.height <= 0)) __builtin_trap();
+    const bool small = ok && static_cast<long long>(header.width) * header.height * 3 <= (1 << 22);
 
     unsigned char* pixels = nullptr;
-    int width = -1, height = -1;
-    if (small && readPPMStream(file, "input", pixels, width, height) == PpmStatus::Ok) {
-        if (width <= 0 || height <= 0 || pixels == nullptr) __builtin_trap();
+    if (small && readPPMRaster(file, "input", header, pixels) == PpmStatus::Ok) {
+        if (pixels == nullptr) __builtin_trap();
         // Touch every byte: the whole promised raster must be defined.
         unsigned sum = 0;
-        for (long long i = 0; i < static_cast<long long>(width) * height * 3; ++i) sum += pixels[i];
+        for (long long i = 0; i < static_cast<long long>(header.width) * header.height * 3; ++i) sum += pixels[i];
         if (sum == 0xFFFFFFFFu) std::fputc(0, stdout);
         delete[] pixels;
     } else if (pixels != nullptr) {

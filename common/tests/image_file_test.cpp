@@ -323,11 +323,21 @@ std::vector<RefusedCase> refusedCases() {
         {"png_claims_65536_squared", pngClaiming(65536, 65536), ImageStatus::TooLarge, ": 65536 x 65536 pixels.\n"},
         {"png_claims_largest", pngClaiming(0x7FFFFFFF, 0x7FFFFFFF), ImageStatus::Broken, ""},  // libspng refuses it
         {"png_one_pixel_over_int", pngClaiming(23171, 23171), ImageStatus::TooLarge, ": 23171 x 23171 pixels.\n"},
-        {"jpeg_start_only", cut(jpeg, 2), ImageStatus::Broken, ": the file holds no image.\n"},
+        {"jpeg_start_only", cut(jpeg, 2), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
         {"jpeg_cut_in_header", cut(jpeg, 40), ImageStatus::Broken, ""},
         {"jpeg_cut_in_scan", cut(jpeg, jpeg.size() - 40), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
         {"jpeg_damaged_scan", flipped(flipped(jpeg, jpeg.size() - 30), jpeg.size() - 20), ImageStatus::Broken, ""},
         {"jpeg_claims_65500_squared", jpegClaiming(65500, 65500), ImageStatus::TooLarge, ": 65500 x 65500 pixels.\n"},
+        // Decompression bombs: a small file whose header claims a picture
+        // beyond the limits is refused from the header, before any decoding.
+        {"png_bomb_20000_squared", pngClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
+        {"png_bomb_one_by_600_million", pngClaiming(1, 600000000), ImageStatus::TooLarge,
+         ": 1 x 600000000 pixels.\n"},
+        {"png_side_one_over", pngClaiming(65536, 1), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
+        {"png_pixels_one_row_over", pngClaiming(8192, 8193), ImageStatus::TooLarge, ": 8192 x 8193 pixels.\n"},
+        {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
+        {"ppm_bomb_20000_squared", bytesOf("P6\n20000 20000\n255\n"), ImageStatus::TooLarge,
+         ": 20000 x 20000 pixels.\n"},
     };
 }
 
@@ -369,6 +379,50 @@ TEST_F(ImageFiles, MissingFileSaysSoAsThePpmReaderDoes) {
     EXPECT_EQ(r.status, ImageStatus::CannotOpen);
     EXPECT_EQ(r.out, "Unable to open " + path + "!\n");
     EXPECT_EQ(r.image.pixels, nullptr);
+}
+
+// Files far longer than any image: sparse files of a terabyte, which no
+// reader could read to their end in the life of a test. A small image at the
+// start is read as it is; a header that runs on, or a body longer than its
+// image could need, is refused after a bounded read.
+TEST_F(ImageFiles, HugeFilesAreNotReadToTheirEnd) {
+    const Bytes png = goodPng(), jpeg = goodJpeg();
+    struct Case {
+        const char* name;
+        Bytes start;
+        ImageStatus status;
+        std::string message;  // the whole line after the path; empty: any reason
+    };
+    const std::vector<Case> cases = {
+        {"png_signature_then_nothing", cut(png, 8), ImageStatus::Broken, ""},
+        {"jpeg_start_then_nothing", cut(jpeg, 2), ImageStatus::Broken, ": the header is longer than 16777216 bytes.\n"},
+        {"ppm_first_line_then_nothing", bytesOf("P6\n"), ImageStatus::Broken, ": the width is missing.\n"},
+        {"png_then_nothing", png, ImageStatus::Ok, ""},
+        {"jpeg_then_nothing", jpeg, ImageStatus::Ok, ""},
+        {"ppm_then_nothing", bytesOf("P6\n1 1\n255\nabc"), ImageStatus::Ok, ""},
+        // The scan runs on in zero bytes: decoded, then no end marker comes.
+        {"jpeg_scan_runs_on", cut(jpeg, jpeg.size() - 2), ImageStatus::Broken,
+         ": the file is far longer than its image needs.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.start);
+        ASSERT_EQ(::truncate(path.c_str(), 1LL << 40), 0) << "a sparse file of 1 TiB";
+        const Read r = read(path);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.status == ImageStatus::Ok ? 0 : 1) << r.out;
+        if (!c.message.empty()) {
+            EXPECT_EQ(r.out.substr(r.out.find(path) + path.size()), c.message);
+        }
+    }
+}
+
+// A folder opens as a file on this system; it says it cannot be opened
+// rather than that its format is unknown.
+TEST_F(ImageFiles, FolderCannotBeOpened) {
+    const Read r = read(dir_.string());
+    EXPECT_EQ(r.status, ImageStatus::CannotOpen);
+    EXPECT_EQ(r.out, "Unable to open " + dir_.string() + "!\n");
 }
 
 // An endless device is not read to its end: its first bytes already say it

@@ -1,10 +1,12 @@
 // The PPM reader against small fixture files written by the tests themselves.
 #include "ppm.h"
+#include "image_limits.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,12 +134,7 @@ TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
         {"zero_width", "P6\n0 2 255\n", "the width is not positive"},
         {"negative_height", "P6\n4 -2 255\n", "the height is not positive"},
         {"width_beyond_int", "P6\n99999999999 2 255\n", "the width is too large"},
-        {"raster_beyond_int", "P6\n40000 40000 255\n", "width x height x 3 does not fit an int"},
-        // Products beyond 64 bits must not wrap round to a small size.
-        {"raster_beyond_64_bits", "P6\n2000000000 2000000000 255\n", "width x height x 3 does not fit an int"},
-        {"int_max_by_int_max", "P6\n2147483647 2147483647 255\n", "width x height x 3 does not fit an int"},
         {"sides_beyond_int_square_beyond_64_bits", "P6\n3037000500 3037000500 255\n", "the width is too large"},
-        {"one_byte_beyond_int", "P6\n715827883 1 255\n", "width x height x 3 does not fit an int"},
         // A line that never ends (a device, a file that is no image) is refused
         // after a bounded read instead of being read to its end.
         {"endless_first_line", "P6" + std::string(100000, 'x'), "the first line is longer than 4096 bytes", true},
@@ -169,6 +166,67 @@ TEST_F(PpmFiles, MalformedHeadersFailWithOneLineAndLeaveTheOutputs) {
         EXPECT_EQ(r.height, -9);
         EXPECT_EQ(r.out, "Bad PPM header in " + path + ": " + c.reason + ".\n");
     }
+}
+
+// A well-formed header beyond the image limits is refused from the header
+// alone: nothing is allocated and the raster (here mostly missing) is not read.
+TEST_F(PpmFiles, HeadersBeyondTheLimitsAreRefusedAsTooLarge) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"bomb_20000_squared", "20000 20000"},
+        {"side_one_over", "65536 1"},
+        {"tall_side_one_over", "1 65536"},
+        {"pixels_one_row_over", "8192 8193"},
+        {"raster_beyond_int", "40000 40000"},
+        // Products beyond 64 bits must not wrap round to a small size.
+        {"raster_beyond_64_bits", "2000000000 2000000000"},
+        {"int_max_by_int_max", "2147483647 2147483647"},
+    };
+    for (const auto& [name, size] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = write(name, bytesOf("P6\n" + size + "\n255\n") + raster(24));
+        unsigned char sentinel[1] = {0};
+        const Read r = read(path, sentinel, -7, -9);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.pixels, sentinel);
+        EXPECT_EQ(r.width, -7);
+        std::string words = size;
+        words.replace(words.find(' '), 1, " x ");
+        EXPECT_EQ(r.out, "Image too large in " + path + ": " + words + " pixels.\n");
+    }
+}
+
+// The limits themselves, at and just beyond each edge.
+TEST(ImageLimits, SidesAndPixelCountAreBothHeld) {
+    struct Case {
+        unsigned long long width, height;
+        int channels;
+        long long maxBytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {16384, 4096, 3, LLONG_MAX, false}, {16384, 4097, 3, LLONG_MAX, true}, {65535, 1, 4, LLONG_MAX, false},
+        {65536, 1, 3, LLONG_MAX, true},     {1, 65536, 3, LLONG_MAX, true},    {8192, 8192, 4, LLONG_MAX, false},
+        {8193, 8192, 3, LLONG_MAX, true},   {0, 5, 3, LLONG_MAX, true},        {2, 2, 3, 12, false},
+        {2, 2, 4, 12, true},                {1ULL << 40, 1ULL << 40, 3, LLONG_MAX, true},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const bool refused = refuseImageSize("f", c.width, c.height, c.channels, c.maxBytes);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refused, c.refused) << c.width << " x " << c.height;
+        EXPECT_EQ(out, refused ? "Image too large in f: " + std::to_string(c.width) + " x " +
+                                     std::to_string(c.height) + " pixels.\n"
+                               : "");
+    }
+}
+
+// A folder opens as a file on this system; it is no image and says so.
+TEST_F(PpmFiles, FolderCannotBeOpened) {
+    unsigned char sentinel[1] = {0};
+    const Read r = read(dir_.string(), sentinel, -7, -9);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "Unable to open " + dir_.string() + "!\n");
+    EXPECT_EQ(r.pixels, sentinel);
 }
 
 TEST_F(PpmFiles, MissingFileLeavesTheOutputs) {

@@ -86,6 +86,12 @@ std::vector<TextureCase> textureCases() {
          imagetest::writePpm(quarters(45, 27, plain), 45),
          {{250, 10, 10}, {10, 240, 10}, {10, 10, 240}, {240, 240, 10}},
          2},
+        // Beyond 4096 on a side: drawn from a halved copy, the same picture.
+        {"ppm_4098x4_reduced",
+         "texture.ppm",
+         imagetest::writePpm(quarters(4098, 4, plain), 4098),
+         {{250, 10, 10}, {10, 240, 10}, {10, 10, 240}, {240, 240, 10}},
+         2},
     };
 }
 
@@ -134,6 +140,33 @@ TEST_P(CorvaneOwnTexture, AndMeshAreDrawnByBothPaths) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CorvaneOwnTexture, testing::ValuesIn(textureCases()),
                          [](const testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+// A texture longer than 4096 on a side is halved until it fits, which one
+// line says, so that the software's float copy of it stays bounded.
+TEST(CorvaneOwnContent, LargeTextureIsReducedWithOneLine) {
+    Folder folder;
+    const Rgba plain[4] = {{250, 10, 10}, {10, 240, 10}, {10, 10, 240}, {240, 240, 10}};
+    const struct {
+        int width, height;
+        std::string line;  // empty: nothing is said
+    } cases[] = {
+        {4096, 2, ""},
+        {4097, 2, "Texture texture.ppm is 4097 x 2, more than 4096 on a side; drawn from a 2049 x 2 copy.\n"},
+        {2, 9000, "Texture texture.ppm is 2 x 9000, more than 4096 on a side; drawn from a 2 x 2250 copy.\n"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.width);
+        const std::string texture =
+            folder.write("texture.ppm", imagetest::writePpm(quarters(t.width, t.height, plain), t.width));
+        Corvane c(folder, {folder.write("torus.obj", torusObj()), texture});
+        ASSERT_FALSE(c.id.empty()) << c.app.err();
+        c.keys({"F4"});
+        ASSERT_TRUE(c.app.waitOut("numRasterized = "));
+        const std::string out = c.app.out();
+        EXPECT_EQ(out.substr(0, out.find("numRasterized = ")), t.line);
+        expectNoGLErrors(c);
+    }
+}
 
 // As for our own sphere and bricks: with every stage off, the software path
 // gives the hardware picture but for the tint of the background.

@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,47 @@ TEST(KelvaraCamera, ZoomThatWouldOverflowOrVanishIsRefused) {
     EXPECT_FALSE(tiny.handleMotion(0, 512));  // f = 1/2 would leave the normal range
     EXPECT_EQ(tiny.viewWidth, FLT_MIN * 1.5f);
     EXPECT_TRUE(tiny.handleMotion(0, 0));  // and it can still zoom out
+}
+
+// Zooming in about a point away from the origin: once a pixel would be
+// smaller than a float step at the view's edges, the step is refused with one
+// line per drag, and every view accepted on the way can be drawn: its edges
+// apart (GL refuses a projection whose edges coincide), each pixel its own
+// place, the centre where it was.
+TEST(KelvaraCamera, DeepZoomStopsWhileTheViewCanBeDrawn) {
+    Camera2D camera(-246.0f, -246.0f, 512.0f, 512.0f);  // centred on (10, 10)
+    int accepted = 0;
+    testing::internal::CaptureStdout();
+    for (int drag = 0; drag < 40; ++drag) {
+        camera.handleMouse(input::leftButton, input::down, 0, 0, input::ctrl);
+        for (int y : {256, 512, 600}) {  // halves the view, then goes on past it
+            const Camera2D before = camera;
+            if (!camera.handleMotion(0, y)) {
+                EXPECT_EQ(camera.left, before.left);
+                EXPECT_EQ(camera.viewWidth, before.viewWidth);
+                continue;
+            }
+            ++accepted;
+            for (const auto& [start, size] : {std::pair{camera.left, camera.viewWidth},
+                                              std::pair{camera.bottom, camera.viewHeight}}) {
+                const float end = start + size;
+                ASSERT_GT(end, start) << "after " << accepted << " steps";
+                EXPECT_GE(size / 512.0f, std::nextafter(std::max(std::fabs(start), std::fabs(end)), INFINITY) -
+                                             std::max(std::fabs(start), std::fabs(end)));
+                EXPECT_NEAR(start + size / 2.0f, 10.0f, 1e-4f);
+            }
+        }
+        camera.handleMouse(input::leftButton, input::up, 0, 600, 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(accepted, 20);
+    EXPECT_LT(accepted, 60) << "never refused";
+    const std::string line = "Zoom limit: a smaller view cannot be drawn in single precision.\n";
+    std::size_t lines = 0;
+    for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++lines;
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 40u) << "at most one line per drag";
+    EXPECT_EQ(out.size(), lines * line.size()) << out.substr(0, 300);
 }
 
 // A view at the zoom limits must stay zoomable whatever the window does.

@@ -5,7 +5,9 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,16 +137,42 @@ INSTANTIATE_TEST_SUITE_P(
                  {clickedView(juliaHome, 800, 400, 600, 300, true), 800, 400, true, startRe, startIm}}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
-// Whether single precision separates every cell of the view on this grid: the
-// samples k * d + lo strictly increase and every cell has a far edge beyond
-// its sample, on both axes.
-bool separatesCells(float lo, float hi, int cells) {
+// Whether the cells of the view tile a window of this many pixels: every cell,
+// drawn from its float sample k * d + lo to sample + d, has both ends within a
+// quarter of a cell of their exact places (the rest is room for GL's own
+// rounding), so every pixel centre lies inside its own cell and no stripe of
+// the clear colour opens between cells.
+bool tilesWindow(float lo, float hi, int cells) {
     const float d = (hi - lo) / static_cast<float>(cells);
+    const double exact = (static_cast<double>(hi) - lo) / cells;
+    if (!(d >= std::numeric_limits<float>::min())) return false;
     for (int k = 0; k < cells; ++k) {
         const float s = static_cast<float>(k) * d + lo;
-        if (!(s + d > s) || (k > 0 && !(s > static_cast<float>(k - 1) * d + lo))) return false;
+        if (std::fabs(s - (lo + k * exact)) > exact / 4 || std::fabs((s + d) - (lo + (k + 1) * exact)) > exact / 4)
+            return false;
     }
     return true;
+}
+
+// A 200 x 200 window zoomed in 17 times at one window point: the deepest
+// picture accepted covers the window, with no stripes of the clear colour
+// between cells, and the click beyond it is refused.
+TEST_F(ZentrillEndToEnd, DeepestZoomInSmallWindowCoversTheWindow) {
+    perform(resize(200, 200), "small");
+    PlaneRect v = juliaHome;
+    bool refused = false;
+    for (int n = 0; n < 17; ++n) {
+        const PlaneRect next = clickedView(v, 200, 200, 137, 91, true);
+        app.click(window, 137, 91, 1);
+        if (!tilesWindow(next.xMin, next.xMax, 200) || !tilesWindow(next.yMin, next.yMax, 200)) {
+            refused = true;
+            break;
+        }
+        v = next;
+    }
+    ASSERT_TRUE(refused) << "17 clicks stayed within the limit; the case no longer reaches it";
+    ASSERT_TRUE(app.waitOut("Zoom limit", 1, 120)) << "the click past the limit was not refused";
+    expectScene({v, 200, 200, true, startRe, startIm}, "deepest_zoom_200");
 }
 
 TEST_F(ZentrillEndToEnd, ZoomStopsBeforeCellsMergeAndStillZoomsOut) {
@@ -157,12 +185,13 @@ TEST_F(ZentrillEndToEnd, ZoomStopsBeforeCellsMergeAndStillZoomsOut) {
         const int y = static_cast<int>((v.yMax - ty) / (v.yMax - v.yMin) * 512.0f + 0.5f);
         const PlaneRect next = clickedView(v, 512, 512, x, y, true);
         app.click(window, x, y, 1);
-        if (!separatesCells(next.xMin, next.xMax, 512) || !separatesCells(next.yMin, next.yMax, 512))
+        if (!tilesWindow(next.xMin, next.xMax, 512) || !tilesWindow(next.yMin, next.yMax, 512))
             break;  // this click must be refused
         v = next;
     }
     ASSERT_TRUE(app.waitOut("Zoom limit", 1, 120)) << "the click past the limit was not refused";
-    // The deepest view is drawn cell by cell, no cell merged with the next.
+    // The deepest view is drawn cell by cell, no cell merged with the next and
+    // no gap between them.
     expectScene({v, 512, 512, true, startRe, startIm}, "deepest_zoom");
 
     app.click(window, 256, 256, 3);

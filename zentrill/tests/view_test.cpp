@@ -113,6 +113,40 @@ TEST(ZentrillZoomDepth, DeepestZoomStillSeparatesEveryCell) {
     }
 }
 
+// Whether every pixel centre of a window of `cells` pixels lies inside its
+// own cell, drawn from the float sample k * d + lo to sample + d: the cells
+// then cover the window without gaps.
+bool coversEveryPixel(float lo, float hi, int cells) {
+    const float d = (hi - lo) / static_cast<float>(cells);
+    const double exact = (static_cast<double>(hi) - lo) / cells;
+    for (int k = 0; k < cells; ++k) {
+        const float s = static_cast<float>(k) * d + lo;
+        const double centre = lo + (k + 0.5) * exact;
+        if (!(s < centre && centre < s + d)) return false;
+    }
+    return true;
+}
+
+// A 200 x 200 grid zoomed in at window point (137, 91) until refused: samples
+// there still increase long after they stop being evenly spaced, and the
+// stripes between cells covered up to a sixth of the window. Every view
+// accepted on the way covers every pixel.
+TEST(ZentrillZoomDepth, EveryAcceptedViewCoversTheWindow) {
+    for (const ViewWindow& home : {juliaHomeView, mandelbrotHomeView}) {
+        ViewWindow v = home;
+        int steps = 0;
+        for (; steps < 400; ++steps) {
+            const ViewWindow next = zoomedIn(v, pixelToX(v, 200, 137.0f), pixelToY(v, 200, 91.0f));
+            if (!viewResolvable(next, 200, 200)) break;
+            v = next;
+            ASSERT_TRUE(coversEveryPixel(v.xMin, v.xMax, 200) && coversEveryPixel(v.yMin, v.yMax, 200))
+                << "gaps after " << steps + 1 << " clicks";
+        }
+        EXPECT_LT(steps, 400);
+        EXPECT_TRUE(samplesDistinct(v.xMin, v.xMax, 200) && samplesDistinct(v.yMin, v.yMax, 200));
+    }
+}
+
 TEST(ZentrillZoomDepth, LimitDependsOnMagnitudeAndGrid) {
     // Cells of 2^-30 are far finer than a float step at 1 (2^-23) but fine at 0.
     const float d = std::ldexp(1.0f, -30);

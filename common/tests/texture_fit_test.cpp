@@ -1,4 +1,4 @@
-// Halving an image to fit GL's largest texture, without GL.
+// Halving an image to fit within a largest side, without GL.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -96,7 +96,7 @@ struct FitCase {
 };
 
 // Each side is halved, rounding up, only while it is longer than the limit.
-TEST(KelvaraTextureFit, HalvesOnlyTheSidesThatExceed) {
+TEST(TextureFit, HalvesOnlyTheSidesThatExceed) {
     for (const FitCase& c : std::vector<FitCase>{{16385, 1, 16384, 8193, 1},
                                                  {20000, 2, 16384, 10000, 2},
                                                  {40000, 32, 16384, 10000, 32},
@@ -117,7 +117,7 @@ TEST(KelvaraTextureFit, HalvesOnlyTheSidesThatExceed) {
 
 // Two halvings of 0..7 along x: (0.5, 2.5, 4.5, 6.5) round to (1, 3, 5, 7),
 // then (2, 6).
-TEST(KelvaraTextureFit, RepeatedHalvingsRoundAtEachStep) {
+TEST(TextureFit, RepeatedHalvingsRoundAtEachStep) {
     const Bytes in = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7};
     const PixelCopy got = fitWithin(in.data(), 8, 1, 3, 2);
     EXPECT_EQ(got.width, 2);
@@ -125,7 +125,7 @@ TEST(KelvaraTextureFit, RepeatedHalvingsRoundAtEachStep) {
     EXPECT_EQ(got.pixels, (Bytes{2, 2, 2, 6, 6, 6}));
 }
 
-TEST(KelvaraTextureFit, NothingToCopyGivesAnEmptyCopy) {
+TEST(TextureFit, NothingToCopyGivesAnEmptyCopy) {
     const Bytes in(12, 1);
     for (const auto& [pixels, w, h] : std::vector<std::tuple<const unsigned char*, int, int>>{
              {nullptr, 20000, 2}, {in.data(), 0, 4}, {in.data(), 4, 0}, {in.data(), -4, 1}}) {

@@ -1,4 +1,5 @@
-// Fitting an image into GL's largest texture by halving it with a box filter.
+// Fitting an image within a largest side (GL's largest texture, or a limit of
+// the program's own) by halving it with a box filter.
 //
 // Pixels are rows top first, tightly packed, `channels` bytes per pixel (3 for
 // RGB, 4 for RGBA). A halving takes each side that is still longer than the

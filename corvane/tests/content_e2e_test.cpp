@@ -158,7 +158,7 @@ TEST(CorvaneOwnContent, LargeTextureIsReducedWithOneLine) {
         SCOPED_TRACE(t.width);
         const std::string texture =
             folder.write("texture.ppm", imagetest::writePpm(quarters(t.width, t.height, plain), t.width));
-        Corvane c(folder, {folder.write("torus.obj", torusObj()), texture});
+        Corvane c(folder.path.string(), {folder.write("torus.obj", torusObj()), texture});
         ASSERT_FALSE(c.id.empty()) << c.app.err();
         c.keys({"F4"});
         ASSERT_TRUE(c.app.waitOut("numRasterized = "));

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PpmHeader header;
     const bool ok = readPPMHeader(file, "input", header) == PpmStatus::Ok;
     if (ok && (header.width <= 0 || header.height <= 0)) __builtin_trap();
-    const bool small = ok && static_cast<long long>(header.width) * header.height * 3 <= (1 << 22);
+    // Unsigned: two sides near INT_MAX times three exceed a signed 64-bit product.
+    const bool small = ok && static_cast<unsigned long long>(header.width) * header.height * 3 <= (1u << 22);
 
     unsigned char* pixels = nullptr;
     if (small && readPPMRaster(file, "input", header, pixels) == PpmStatus::Ok) {

@@ -3,13 +3,11 @@
 // closely as our own small sphere's does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "gallery_corvane.h"
+#include "e2e_corvane.h"
 
 namespace {
 
@@ -27,35 +25,23 @@ class CorvaneBigMesh : public testing::TestWithParam<BigMeshCase> {};
 
 TEST_P(CorvaneBigMesh, AllStagesAgreeWithTheHardware) {
     const BigMeshCase& c = GetParam();
-    e2e::App app(e2e::builtPath("corvane/corvane"), {"sphere_100k.obj"}, e2e::builtPath("corvane"));
-    const std::string id = app.window("Sorvex", 0, 0, 60);
-    ASSERT_FALSE(id.empty()) << app.out() << app.err();
-    auto frame = [&](Rgb background) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        app.captureUntil(
-            id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; }, 30);
-        return app.captureStable(id, 60);
-    };
-    app.key(id, "F4");
-    for (const char* k : c.keys) app.key(id, k);
-    const Picture hardware = frame(kHardwareBackground);
+    // A frame of 100,000 faces is slow to come under load: longer waits.
+    const FrameWaits slow{300, 30, 60};
+    Program program({"sphere_100k.obj"}, 60);
+    ASSERT_TRUE(program.ok()) << program.app().out() << program.app().err();
+    program.key("F4");
+    for (const char* k : c.keys) program.key(k);
+    const Picture hardware = program.frame(kHardwareBackground, slow);
     ASSERT_EQ(hardware.at(kProbeX, kProbeY), kHardwareBackground);
-    app.key(id, "space");
-    const Picture software = frame(kSoftwareBackground);
+    program.key("space");
+    const Picture software = program.frame(kSoftwareBackground, slow);
     ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
 
     const Agreement a = compare(hardware, software);
     std::printf("%s: %ld of %ld drawn pixels agree (%.1f %%)\n", c.name, a.agreed, a.drawn, 100 * a.share());
     ASSERT_GT(a.drawn, 10000) << "the sphere was not drawn";
-    if (a.share() < c.floor) {
-        const std::string base = e2e::artifactDir() + "/corvane_big_mesh_" + c.name;
-        e2e::savePng(hardware, base + "_want.png");
-        e2e::savePng(software, base + "_got.png");
-        e2e::savePng(a.diff, base + "_diff.png");
-    }
-    EXPECT_GE(a.share(), c.floor) << "pictures in " << e2e::artifactDir() << "/corvane_big_mesh_" << c.name
-                                  << "_{got,want,diff}.png";
-    EXPECT_EQ(app.err().find("OpenGL ERROR"), std::string::npos) << app.err();
+    corvane_e2e::expectAgreementFloor(a, hardware, software, c.floor, std::string("corvane_big_mesh_") + c.name);
+    EXPECT_EQ(program.app().err().find("OpenGL ERROR"), std::string::npos) << program.app().err();
 }
 
 // Every face is a few pixels across: the kept differences at triangle edges

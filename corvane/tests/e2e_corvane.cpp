@@ -48,11 +48,7 @@ Picture Corvane::frame() {
     return app.captureStable(id);
 }
 
-Picture Corvane::frameWithBackground(Rgb background) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    app.captureUntil(id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; });
-    return app.captureStable(id);
-}
+Picture Corvane::frameWithBackground(Rgb background) { return corvane_pictures::frameShowing(app, id, background); }
 
 int Corvane::countLines(const std::string& prefix) const {
     std::istringstream lines(app.out());
@@ -78,6 +74,17 @@ int Corvane::lastCount() const {
 
 void expectNoGLErrors(const Corvane& c) {
     EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err();
+}
+
+void expectAgreementFloor(const corvane_pictures::Agreement& a, const Picture& hardware, const Picture& software,
+                          double floor, const std::string& name) {
+    const std::string base = e2e::artifactDir() + "/" + name;
+    if (a.share() < floor) {
+        e2e::savePng(hardware, base + "_want.png");
+        e2e::savePng(software, base + "_got.png");
+        e2e::savePng(a.diff, base + "_diff.png");
+    }
+    EXPECT_GE(a.share(), floor) << "pictures in " << base << "_{got,want,diff}.png";
 }
 
 void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }

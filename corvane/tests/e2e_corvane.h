@@ -61,6 +61,12 @@ public:
 
 void expectNoGLErrors(const Corvane& c);
 
+// The floor under a software picture's agreement with the hardware's: below
+// it the test fails and leaves <name>_want.png (the hardware's picture),
+// <name>_got.png (the software's) and <name>_diff.png in e2e::artifactDir().
+void expectAgreementFloor(const corvane_pictures::Agreement& a, const Picture& hardware, const Picture& software,
+                          double floor, const std::string& name);
+
 // What a person compares: the software path with every stage off must give
 // the hardware picture, but for the tint of the background.
 struct MatchCase {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery_corvane.h"
+#include "e2e_corvane.h"
 
 namespace {
 
@@ -42,14 +42,7 @@ TEST_P(CorvanePictures, SoftwareAgreesWithTheHardware) {
     std::printf("%s: %ld of %ld drawn pixels agree (%.1f %%)\n", c.name, a.agreed, a.drawn, 100 * a.share());
     RecordProperty("agreeing_share", std::to_string(a.share()));
     ASSERT_GT(a.drawn, 10000) << "the scene was not drawn";
-    if (a.share() < c.floor) {
-        const std::string base = e2e::artifactDir() + "/corvane_pictures_" + c.name;
-        e2e::savePng(hardware, base + "_want.png");
-        e2e::savePng(software, base + "_got.png");
-        e2e::savePng(a.diff, base + "_diff.png");
-    }
-    EXPECT_GE(a.share(), c.floor) << "pictures in " << e2e::artifactDir() << "/corvane_pictures_" << c.name
-                                  << "_{got,want,diff}.png";
+    corvane_e2e::expectAgreementFloor(a, hardware, software, c.floor, std::string("corvane_pictures_") + c.name);
     EXPECT_EQ(program.app().err().find("OpenGL ERROR"), std::string::npos) << program.app().err();
 }
 

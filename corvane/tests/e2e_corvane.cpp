@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -85,6 +86,29 @@ void expectAgreementFloor(const corvane_pictures::Agreement& a, const Picture& h
         e2e::savePng(a.diff, base + "_diff.png");
     }
     EXPECT_GE(a.share(), floor) << "pictures in " << base << "_{got,want,diff}.png";
+}
+
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
+
+std::string agreementCaseName(const testing::TestParamInfo<AgreementCase>& info) { return info.param.name; }
+
+void expectSoftwareAgrees(corvane_pictures::Program& program, const AgreementCase& c, const std::string& pictures,
+                          const corvane_pictures::FrameWaits& waits) {
+    ASSERT_TRUE(program.ok()) << "no window titled Sorvex\n" << program.app().out() << program.app().err();
+    for (const char* k : c.keys) program.key(k);
+    const Picture hardware = program.frame(kHardwareBackground, waits);
+    ASSERT_EQ(hardware.at(kProbeX, kProbeY), kHardwareBackground);
+    program.key("space");
+    const Picture software = program.frame(kSoftwareBackground, waits);
+    ASSERT_EQ(software.width, hardware.width);
+    ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
+
+    const corvane_pictures::Agreement a = corvane_pictures::compare(hardware, software);
+    std::printf("%s: %ld of %ld drawn pixels agree (%.1f %%)\n", c.name, a.agreed, a.drawn, 100 * a.share());
+    testing::Test::RecordProperty("agreeing_share", std::to_string(a.share()));
+    ASSERT_GT(a.drawn, 10000) << "the scene was not drawn";
+    expectAgreementFloor(a, hardware, software, c.floor, pictures + c.name);
+    EXPECT_EQ(program.app().err().find("OpenGL ERROR"), std::string::npos) << program.app().err();
 }
 
 void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }

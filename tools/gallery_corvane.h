@@ -59,22 +59,34 @@ inline Agreement compare(const Picture& hardware, const Picture& software) {
     return a;
 }
 
-// corvane started in its build folder, its window moved on screen.
+// How long a finished frame is waited for: a pause for the keys just pressed
+// to reach the program, then up to `probe` seconds for the probe to show the
+// background and up to `stable` seconds for two equal captures in a row.
+struct FrameWaits {
+    int settleMs = 150;
+    double probe = 15;
+    double stable = 15;
+};
+
+// The finished frame once the probe shows `background` (the last capture if
+// it never does, as when the whole window went black).
+inline Picture frameShowing(e2e::App& app, const std::string& id, Rgb background, const FrameWaits& waits = {}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(waits.settleMs));
+    app.captureUntil(
+        id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; }, waits.probe);
+    return app.captureStable(id, waits.stable);
+}
+
+// corvane started in its build folder with `args`, its window moved on screen.
 class Program {
 public:
-    Program() : app_(e2e::builtPath("corvane/corvane"), {}, e2e::builtPath("corvane")) {
-        id_ = app_.window("Sorvex", 0, 0);
+    explicit Program(const std::vector<std::string>& args = {}, double windowTimeout = 15)
+        : app_(e2e::builtPath("corvane/corvane"), args, e2e::builtPath("corvane")) {
+        id_ = app_.window("Sorvex", 0, 0, windowTimeout);
     }
     bool ok() const { return !id_.empty(); }
     void key(const char* keysym) { app_.key(id_, keysym); }
-    // The finished frame once the probe shows `background` (the last capture
-    // if it never does, as when the whole window went black).
-    Picture frame(Rgb background) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        app_.captureUntil(
-            id_, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; }, 10);
-        return app_.captureStable(id_);
-    }
+    Picture frame(Rgb background, const FrameWaits& waits = {}) { return frameShowing(app_, id_, background, waits); }
     e2e::App& app() { return app_; }
 
 private:

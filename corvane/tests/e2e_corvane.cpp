@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -48,11 +49,7 @@ Picture Corvane::frame() {
     return app.captureStable(id);
 }
 
-Picture Corvane::frameWithBackground(Rgb background) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    app.captureUntil(id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; });
-    return app.captureStable(id);
-}
+Picture Corvane::frameWithBackground(Rgb background) { return corvane_pictures::frameShowing(app, id, background); }
 
 int Corvane::countLines(const std::string& prefix) const {
     std::istringstream lines(app.out());
@@ -78,6 +75,40 @@ int Corvane::lastCount() const {
 
 void expectNoGLErrors(const Corvane& c) {
     EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err();
+}
+
+void expectAgreementFloor(const corvane_pictures::Agreement& a, const Picture& hardware, const Picture& software,
+                          double floor, const std::string& name) {
+    const std::string base = e2e::artifactDir() + "/" + name;
+    if (a.share() < floor) {
+        e2e::savePng(hardware, base + "_want.png");
+        e2e::savePng(software, base + "_got.png");
+        e2e::savePng(a.diff, base + "_diff.png");
+    }
+    EXPECT_GE(a.share(), floor) << "pictures in " << base << "_{got,want,diff}.png";
+}
+
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
+
+std::string agreementCaseName(const testing::TestParamInfo<AgreementCase>& info) { return info.param.name; }
+
+void expectSoftwareAgrees(corvane_pictures::Program& program, const AgreementCase& c, const std::string& pictures,
+                          const corvane_pictures::FrameWaits& waits) {
+    ASSERT_TRUE(program.ok()) << "no window titled Sorvex\n" << program.app().out() << program.app().err();
+    for (const char* k : c.keys) program.key(k);
+    const Picture hardware = program.frame(kHardwareBackground, waits);
+    ASSERT_EQ(hardware.at(kProbeX, kProbeY), kHardwareBackground);
+    program.key("space");
+    const Picture software = program.frame(kSoftwareBackground, waits);
+    ASSERT_EQ(software.width, hardware.width);
+    ASSERT_EQ(software.at(kProbeX, kProbeY), kSoftwareBackground) << "software rendering did not come on";
+
+    const corvane_pictures::Agreement a = corvane_pictures::compare(hardware, software);
+    std::printf("%s: %ld of %ld drawn pixels agree (%.1f %%)\n", c.name, a.agreed, a.drawn, 100 * a.share());
+    testing::Test::RecordProperty("agreeing_share", std::to_string(a.share()));
+    ASSERT_GT(a.drawn, 10000) << "the scene was not drawn";
+    expectAgreementFloor(a, hardware, software, c.floor, pictures + c.name);
+    EXPECT_EQ(program.app().err().find("OpenGL ERROR"), std::string::npos) << program.app().err();
 }
 
 void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }

@@ -61,6 +61,30 @@ public:
 
 void expectNoGLErrors(const Corvane& c);
 
+// The floor under a software picture's agreement with the hardware's: below
+// it the test fails and leaves <name>_want.png (the hardware's picture),
+// <name>_got.png (the software's) and <name>_diff.png in e2e::artifactDir().
+void expectAgreementFloor(const corvane_pictures::Agreement& a, const Picture& hardware, const Picture& software,
+                          double floor, const std::string& name);
+
+// A stage setting whose software picture must agree with the hardware's as
+// far as the kept differences allow.
+struct AgreementCase {
+    const char* name;
+    std::vector<const char*> keys;  // scene, options and stage switches, pressed on the hardware path
+    double floor;                   // least share of drawn pixels that must agree
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* os);
+std::string agreementCaseName(const testing::TestParamInfo<AgreementCase>& info);
+
+// Presses the case's keys and captures the hardware picture, switches software
+// rendering on and captures again; prints the share of drawn pixels that agree
+// and holds it to the case's floor, a failure leaving pictures named
+// <pictures><case>_*.png.
+void expectSoftwareAgrees(corvane_pictures::Program& program, const AgreementCase& c, const std::string& pictures,
+                          const corvane_pictures::FrameWaits& waits = {});
+
 // What a person compares: the software path with every stage off must give
 // the hardware picture, but for the tint of the background.
 struct MatchCase {

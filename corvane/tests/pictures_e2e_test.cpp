@@ -7,53 +7,20 @@
 // tolerance, linear colour across a turned face) and of the specular model.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
-#include "gallery_corvane.h"
+#include "e2e_corvane.h"
 
 namespace {
 
-using namespace corvane_pictures;
+using corvane_e2e::AgreementCase;
 
-struct PictureCase {
-    const char* name;
-    std::vector<const char*> keys;  // scene, options and stage switches, pressed on the hardware path
-    double floor;                   // least share of drawn pixels that must agree
-};
-
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
-class CorvanePictures : public testing::TestWithParam<PictureCase> {};
+class CorvanePictures : public testing::TestWithParam<AgreementCase> {};
 
 TEST_P(CorvanePictures, SoftwareAgreesWithTheHardware) {
-    const PictureCase& c = GetParam();
-    Program program;
-    ASSERT_TRUE(program.ok()) << "no window titled Sorvex";
-    for (const char* k : c.keys) program.key(k);
-    const Picture hardware = program.frame(kHardwareBackground);
-    ASSERT_EQ(hardware.at(kProbeX, kProbeY), kHardwareBackground);
-    program.key("space");
-    const Picture software = program.frame(kSoftwareBackground);
-    ASSERT_EQ(software.width, hardware.width);
-
-    const Agreement a = compare(hardware, software);
-    std::printf("%s: %ld of %ld drawn pixels agree (%.1f %%)\n", c.name, a.agreed, a.drawn, 100 * a.share());
-    RecordProperty("agreeing_share", std::to_string(a.share()));
-    ASSERT_GT(a.drawn, 10000) << "the scene was not drawn";
-    if (a.share() < c.floor) {
-        const std::string base = e2e::artifactDir() + "/corvane_pictures_" + c.name;
-        e2e::savePng(hardware, base + "_want.png");
-        e2e::savePng(software, base + "_got.png");
-        e2e::savePng(a.diff, base + "_diff.png");
-    }
-    EXPECT_GE(a.share(), c.floor) << "pictures in " << e2e::artifactDir() << "/corvane_pictures_" << c.name
-                                  << "_{got,want,diff}.png";
-    EXPECT_EQ(program.app().err().find("OpenGL ERROR"), std::string::npos) << program.app().err();
+    corvane_pictures::Program program;
+    corvane_e2e::expectSoftwareAgrees(program, GetParam(), "corvane_pictures_");
 }
 
-const PictureCase kCases[] = {
+const AgreementCase kCases[] = {
     // The lit sphere goes to the hardware at eye space, the unlit background
     // through the software; the background must not cover the sphere.
     {"lit_mesh_lighting_stage_off", {"F4", "l", "2", "3", "4"}, 0.95},
@@ -76,7 +43,6 @@ const PictureCase kCases[] = {
      0.99},
 };
 
-INSTANTIATE_TEST_SUITE_P(Combinations, CorvanePictures, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Combinations, CorvanePictures, testing::ValuesIn(kCases), corvane_e2e::agreementCaseName);
 
 }  // namespace

@@ -244,6 +244,53 @@ TEST_F(KelvaraE2E, CtrlDragZoomsAboutCentreAndUpperRKeepsTheZoom) {
                  "origin");
 }
 
+// Every pixel of the picture is near the colour.
+bool filledWith(const Picture& p, Rgb c) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (!near(p.at(x, y), c)) return false;
+    return !p.empty();
+}
+
+// Ctrl+drags down zoom in about world (256, 256), the middle of a green
+// block in a blue image, until single precision cannot draw a smaller view.
+// The deepest view accepted must still show the block filling the window; a
+// view that collapsed against its edge would leave GL's unit square (world
+// [0, 1] x [0, 1], the image's blue corner, in the window's top-right
+// quarter) in its place. Further steps are refused, one line a drag, and
+// leave the picture as it was.
+TEST_F(KelvaraE2E, DeepestZoomInKeepsTheZoomedPicture) {
+    const std::string limit = "Zoom limit: a smaller view cannot be drawn in single precision.\n";
+    start({image("block.ppm", 512, 512,
+                 [](int x, int y) { return x >= 224 && x < 288 && y >= 224 && y < 288 ? green : blue; })});
+    expectViewer({at(256, 256, green), at(10, 10, blue), at(500, 500, blue)}, "start");
+    // One motion of 490 pixels down: the view shrinks by 1 + 490 / 512 a drag,
+    // so the block fills the window from the 4th drag on, and about the 16th
+    // would make a pixel of the view smaller than a float step at 256.
+    auto zoomIn = [&] { app->drag(viewer, 256, 10, 256, 500, "ctrl", 1, 1); };
+    int drags = 0;
+    while (drags < 40 && !app->waitOut(limit, 1, 0.3)) {
+        zoomIn();
+        ++drags;
+    }
+    EXPECT_TRUE(app->waitOut(limit)) << drags << " drags and no zoom limit";
+    // A drag may have been refused before the line was seen.
+    const std::string out = app->out();
+    int refused = 0;
+    for (std::size_t at = out.find(limit); at != std::string::npos; at = out.find(limit, at + 1)) ++refused;
+    const Picture deepest = app->captureStable(viewer);
+    if (!filledWith(deepest, green)) {
+        e2e::savePng(deepest, e2e::artifactDir() + "/kelvara_deepest_zoom_got.png");
+        ADD_FAILURE() << "after " << drags << " drags the window is not filled with the block: " << e2e::artifactDir()
+                      << "/kelvara_deepest_zoom_got.png";
+    }
+
+    for (int i = 0; i < 3; ++i) zoomIn();
+    EXPECT_TRUE(app->waitOut(limit, refused + 3)) << app->out();
+    const auto same = e2e::comparePictures(app->captureStable(viewer), deepest, 0, "kelvara_deepest_zoom_refused");
+    EXPECT_TRUE(same.ok) << "refused steps changed the picture: " << same.message;
+}
+
 TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
     const std::string missing = (dir / "missing.ppm").string();
     start({solid("green.ppm", green), missing, solid("yellow.ppm", yellow)});

@@ -14,9 +14,8 @@
 #include <string>
 
 #include "Corvane.h"
-#include "gallery_corvane.h"
+#include "e2e_corvane.h"
 #include "gl_window.h"
-#include "harness.h"
 
 namespace {
 
@@ -113,48 +112,7 @@ TEST_P(StagesSoftwareAgainstHardware, FrameAgrees) {
     std::printf("%s: %ld of %ld drawn pixels agree (%.2f %%) within %d/255\n", c.name, a.agreed, a.drawn,
                 100 * a.share(), kTolerance);
     RecordProperty("agreeing_share", std::to_string(a.share()));
-    if (a.share() < c.floor) {
-        const std::string base = e2e::artifactDir() + "/stages_" + c.name;
-        e2e::savePng(hardware, base + "_hardware.png");
-        e2e::savePng(software, base + "_software.png");
-        e2e::savePng(a.diff, base + "_diff.png");
-    }
-    EXPECT_GE(a.share(), c.floor) << "pictures in " << e2e::artifactDir();
-}
-
-Settings scene(int n) {
-    Settings s;
-    s.scene = n;
-    return s;
-}
-Settings lit(Settings s) {
-    s.lighting = true;
-    return s;
-}
-Settings inPerspective(Settings s) {
-    s.perspective = true;
-    return s;
-}
-Settings turned(Settings s, float y, float z) {
-    s.spinY = y;
-    s.spinZ = z;
-    return s;
-}
-Settings culled(Settings s) {
-    s.culling = true;
-    return s;
-}
-Settings depthTested(Settings s) {
-    s.depthTest = true;
-    return s;
-}
-Settings textured(Settings s) {
-    s.texturing = true;
-    return s;
-}
-Settings perspectiveTextured(Settings s) {
-    s.perspectiveTexturing = true;
-    return s;
+    corvane_e2e::expectAgreementFloor(a, hardware, software, c.floor, std::string("stages_") + c.name);
 }
 
 // Floors sit a little under the measured shares; the rims of the shapes make
@@ -168,18 +126,28 @@ Settings perspectiveTextured(Settings s) {
 // - Textures: this pipeline takes texel trunc(s * (W - 1)) at pixel corners,
 //   OpenGL texel floor(s * W) at pixel centres, so texel seams shift.
 const DisplayCase kCases[] = {
-    {"quad_flat", scene(1), 0.94},
-    {"quad_flat_lit", lit(scene(1)), 0.15},
-    {"quad_perspective_lit_turned", turned(inPerspective(lit(scene(1))), 35, 20), 0.195},
-    {"quad_culled_polygon_kept", culled(turned(inPerspective(scene(2)), 180, 0)), 0.98},
-    {"polygon_flat", scene(3), 0.98},
-    {"polygon_perspective", inPerspective(scene(3)), 0.98},
-    {"quad_and_polygon_depth", depthTested(turned(inPerspective(scene(2)), 25, 0)), 0.90},
-    {"quad_textured_flat", textured(scene(1)), 0.29},
+    {"quad_flat", {.scene = 1}, 0.94},
+    {"quad_flat_lit", {.scene = 1, .lighting = true}, 0.15},
+    {"quad_perspective_lit_turned",
+     {.scene = 1, .lighting = true, .perspective = true, .spinY = 35, .spinZ = 20},
+     0.195},
+    {"quad_culled_polygon_kept", {.scene = 2, .perspective = true, .culling = true, .spinY = 180}, 0.98},
+    {"polygon_flat", {.scene = 3}, 0.98},
+    {"polygon_perspective", {.scene = 3, .perspective = true}, 0.98},
+    {"quad_and_polygon_depth", {.scene = 2, .perspective = true, .depthTest = true, .spinY = 25}, 0.90},
+    {"quad_textured_flat", {.scene = 1, .texturing = true}, 0.29},
     {"quad_textured_perspective",
-     perspectiveTextured(textured(depthTested(turned(inPerspective(lit(scene(1))), 40, 10)))), 0.30},
-    {"mesh_flat", scene(4), 0.95},
-    {"mesh_lit_perspective", inPerspective(lit(scene(4))), 0.84},
+     {.scene = 1,
+      .lighting = true,
+      .texturing = true,
+      .perspective = true,
+      .depthTest = true,
+      .perspectiveTexturing = true,
+      .spinY = 40,
+      .spinZ = 10},
+     0.30},
+    {"mesh_flat", {.scene = 4}, 0.95},
+    {"mesh_lit_perspective", {.scene = 4, .lighting = true, .perspective = true}, 0.84},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demonstration, StagesSoftwareAgainstHardware, ::testing::ValuesIn(kCases),

@@ -69,12 +69,11 @@ void init(const char* meshPath, const char* texturePath) {
     }
 
     // The program has nothing to show without its mesh.
-    auto* loaded = new Mesh;
-    if (const MeshFileResult read = loaded->readFile(meshPath); !read.ok) {
+    mesh = new Mesh;
+    if (const MeshFileResult read = mesh->readFile(meshPath); !read.ok) {
         std::fprintf(stderr, "%s\n", read.message.c_str());
         std::exit(-1);
     }
-    mesh = loaded;
 }
 
 static_assert(specialKey::F1 == GLUT_KEY_F1 && specialKey::F2 == GLUT_KEY_F2 && specialKey::F3 == GLUT_KEY_F3 &&

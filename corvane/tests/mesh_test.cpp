@@ -421,13 +421,43 @@ TEST(CorvaneMeshFile, ReadsAFileWithoutFinalLineFeed) {
     EXPECT_EQ(mesh.boundsMax, (Point3{1, 1, 0}));
 }
 
-// A file that is missing, cannot be read, is endless, is not text or has a
-// line without end is reported to the caller with the one line the program
-// ends with; the reader itself prints nothing of it and goes on no further
-// than the refusal, keeping what it read before.
-TEST(CorvaneMeshFile, UnusableFilesAreReportedInOneLine) {
+// A file the program cannot use is reported to the caller with the one line
+// the program ends with; the reader itself prints nothing and reads no
+// further than the refusal, keeping what it read before it.
+struct UnusableFile {
+    std::string path;
+    std::string message;
+    std::size_t positionsKept = 0;
+};
+
+void expectReported(const UnusableFile& c) {
+    SCOPED_TRACE(c.path);
+    Mesh mesh;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const MeshFileResult result = mesh.readFile(c.path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(mesh.positions.size(), c.positionsKept);
+}
+
+TEST(CorvaneMeshFile, MissingFileIsReportedWithTheProgramsLine) {
+    expectReported({"no/such/sphere.obj", "Cannot open file: no/such/sphere.obj exiting."});
+    // A path reaches the terminal with its control bytes escaped.
+    expectReported({"no/such/\x1b[2J.obj", "Cannot open file: no/such/\\x1b[2J.obj exiting."});
+}
+
+TEST(CorvaneMeshFile, DirectoryCountsAsUnopenable) {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    expectReported({dir, "Cannot open file: " + dir + " exiting."});
+}
+
+// An endless file, a file that is not text and a line without end are each
+// refused in one line naming the file.
+TEST(CorvaneMeshFile, EndlessOrBinaryFilesAreRefusedInOneLine) {
     const auto temp = std::filesystem::temp_directory_path();
-    const std::string dir = temp.string();
     const std::string tag = std::to_string(::getpid());
     const std::string png = (temp / ("corvane_mesh_test_" + tag + ".png")).string();
     const std::string longLine = (temp / ("corvane_mesh_test_long_" + tag + ".obj")).string();
@@ -437,31 +467,9 @@ TEST(CorvaneMeshFile, UnusableFilesAreReportedInOneLine) {
         std::ofstream(png, std::ios::binary).write(header, sizeof header - 1);
         std::ofstream(longLine, std::ios::binary) << "v 1 2 3\nv " << std::string(3 << 20, '1') << "\nv 4 5 6\n";
     }
-    const struct {
-        std::string path;
-        std::string message;
-        std::size_t positionsKept;
-    } cases[] = {
-        {"no/such/sphere.obj", "Cannot open file: no/such/sphere.obj exiting.", 0},
-        {dir, "Cannot open file: " + dir + " exiting.", 0},
-        // A path reaches the terminal with its control bytes escaped.
-        {"no/such/\x1b[2J.obj", "Cannot open file: no/such/\\x1b[2J.obj exiting.", 0},
-        {"/dev/zero", "Cannot read mesh /dev/zero: not a text file; exiting.", 0},
-        {png, "Cannot read mesh " + png + ": not a text file; exiting.", 0},
-        {longLine, "Cannot read mesh " + longLine + ": line 2 is longer than 1 MiB; exiting.", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        Mesh mesh;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const MeshFileResult result = mesh.readFile(c.path.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.message, c.message);
-        EXPECT_EQ(mesh.positions.size(), c.positionsKept);
-    }
+    expectReported({"/dev/zero", "Cannot read mesh /dev/zero: not a text file; exiting."});
+    expectReported({png, "Cannot read mesh " + png + ": not a text file; exiting."});
+    expectReported({longLine, "Cannot read mesh " + longLine + ": line 2 is longer than 1 MiB; exiting.", 1});
     std::filesystem::remove(png);
     std::filesystem::remove(longLine);
 }

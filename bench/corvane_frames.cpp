@@ -173,7 +173,12 @@ int main(int argc, char** argv) {
     sceneMode = 4;
     Mesh* ownMesh = mesh;
     for (const BigMesh& big : bigMeshes) {
-        Mesh bigMesh(big.path.c_str());
+        Mesh bigMesh;
+        if (const MeshFileResult read = bigMesh.readFile(big.path.c_str()); !read.ok) {
+            std::fprintf(stderr, "%s\n", read.message.c_str());
+            fs::remove_all(temp);
+            return 1;
+        }
         mesh = &bigMesh;
         for (const Options& o : kOptions) {
             if (!selected(o, filter)) continue;

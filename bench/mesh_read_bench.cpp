@@ -36,7 +36,11 @@ void BM_ReadMillionFaces(benchmark::State& state) {
     static const BigObj obj;
     std::size_t faces = 0;
     for (auto _ : state) {
-        const Mesh mesh(obj.path.c_str());
+        Mesh mesh;
+        if (const MeshFileResult read = mesh.readFile(obj.path.c_str()); !read.ok) {
+            state.SkipWithError(read.message.c_str());
+            break;
+        }
         faces = mesh.faces.size();
         benchmark::DoNotOptimize(mesh.faces.data());
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "image_file.h"
 
 Sorvex theSorvex;
-Sorvex* renderer = nullptr;
 unsigned int textureName = 0;
 Mesh* mesh = nullptr;
 
@@ -68,8 +68,12 @@ void init(const char* meshPath, const char* texturePath) {
         delete[] texture.pixels;  // GL keeps its own copy of every level
     }
 
-    mesh = new Mesh(meshPath);
-    renderer = &theSorvex;
+    // The program has nothing to show without its mesh.
+    mesh = new Mesh;
+    if (const MeshFileResult read = mesh->readFile(meshPath); !read.ok) {
+        std::fprintf(stderr, "%s\n", read.message.c_str());
+        std::exit(-1);
+    }
 }
 
 static_assert(specialKey::F1 == GLUT_KEY_F1 && specialKey::F2 == GLUT_KEY_F2 && specialKey::F3 == GLUT_KEY_F3 &&
@@ -94,15 +98,15 @@ void drawBackground(int w, int h) {
     glViewport(100, 100, std::max(w - 200, 0), std::max(h - 200, 0));
 
     glClearColor(0, 0, 0, 1);
-    renderer->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    theSorvex.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    renderer->glColor4f(0.2f, 0.2f, renderer->softwareRendering ? 0.4f : 0.2f, 1);
-    renderer->glBegin(GL_QUADS);
-    renderer->glVertex4f(-1, -1, -1, 1);
-    renderer->glVertex4f(1, -1, -1, 1);
-    renderer->glVertex4f(1, 1, -1, 1);
-    renderer->glVertex4f(-1, 1, -1, 1);
-    renderer->glEnd();
+    theSorvex.glColor4f(0.2f, 0.2f, theSorvex.softwareRendering ? 0.4f : 0.2f, 1);
+    theSorvex.glBegin(GL_QUADS);
+    theSorvex.glVertex4f(-1, -1, -1, 1);
+    theSorvex.glVertex4f(1, -1, -1, 1);
+    theSorvex.glVertex4f(1, 1, -1, 1);
+    theSorvex.glVertex4f(-1, 1, -1, 1);
+    theSorvex.glEnd();
 }
 
 // Culling, outlines and the depth test for the scene. Set after the
@@ -180,7 +184,7 @@ void drawScene(int scene, bool countLine) {
 void showFrameBuffer() {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_DEPTH_TEST);
-    renderer->displayFrameBuffer(false);
+    theSorvex.displayFrameBuffer(false);
 }
 
 // Where the quad and the mesh stand, on the modelview: moved by offset, turned
@@ -273,13 +277,13 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 // counts the software's triangles as the normal view would.
 void drawComparisonFrame(int w, int h) {
     using Clock = std::chrono::steady_clock;
-    const bool software = renderer->softwareRendering;
+    const bool software = theSorvex.softwareRendering;
 
     const Clock::time_point hardwareStart = Clock::now();
-    renderer->softwareRendering = false;
+    theSorvex.softwareRendering = false;
     drawSceneFrame(w, h, false);
     readWindow(w, h, comparison.hardware);
-    renderer->softwareRendering = software;
+    theSorvex.softwareRendering = software;
     const double hardwareMs = millisecondsSince(hardwareStart);
 
     const Clock::time_point softwareStart = Clock::now();
@@ -336,21 +340,21 @@ void drawQuad() {
     multObjectTransform(objectOffset, spinY, spinZ, 0.5f);
 
     // t = 0 along the top edge puts the image's first row at the top.
-    renderer->glBegin(GL_QUADS);
-    renderer->glNormal3f(0, 0, 1);
-    renderer->glColor4f(1, 1, 0, 1);
-    renderer->glTexCoord2f(0, 1);
-    renderer->glVertex4f(-1, -1, 0, 1);
-    renderer->glColor4f(0, 0, 1, 1);
-    renderer->glTexCoord2f(1, 1);
-    renderer->glVertex4f(1, -1, 0, 1);
-    renderer->glColor4f(1, 0, 1, 1);
-    renderer->glTexCoord2f(1, 0);
-    renderer->glVertex4f(1, 1, 0, 1);
-    renderer->glColor4f(1, 0, 0, 1);
-    renderer->glTexCoord2f(0, 0);
-    renderer->glVertex4f(-1, 1, 0, 1);
-    renderer->glEnd();
+    theSorvex.glBegin(GL_QUADS);
+    theSorvex.glNormal3f(0, 0, 1);
+    theSorvex.glColor4f(1, 1, 0, 1);
+    theSorvex.glTexCoord2f(0, 1);
+    theSorvex.glVertex4f(-1, -1, 0, 1);
+    theSorvex.glColor4f(0, 0, 1, 1);
+    theSorvex.glTexCoord2f(1, 1);
+    theSorvex.glVertex4f(1, -1, 0, 1);
+    theSorvex.glColor4f(1, 0, 1, 1);
+    theSorvex.glTexCoord2f(1, 0);
+    theSorvex.glVertex4f(1, 1, 0, 1);
+    theSorvex.glColor4f(1, 0, 0, 1);
+    theSorvex.glTexCoord2f(0, 0);
+    theSorvex.glVertex4f(-1, 1, 0, 1);
+    theSorvex.glEnd();
 
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
@@ -358,32 +362,32 @@ void drawQuad() {
 }
 
 void drawPolygon() {
-    renderer->glColor4f(1, 0, 0, 1);
-    renderer->glBegin(GL_POLYGON);
-    renderer->glNormal3f(0, 0, 1);
-    renderer->glVertex4f(-1.2f, -1.2f, 0, 1);
-    renderer->glVertex4f(0.7f, -1.1f, 0, 1);
-    renderer->glVertex4f(1.2f, 0.1f, 0, 1);
-    renderer->glVertex4f(0.1f, 0.6f, 0, 1);
-    renderer->glVertex4f(-0.5f, 0.4f, 0, 1);
-    renderer->glEnd();
+    theSorvex.glColor4f(1, 0, 0, 1);
+    theSorvex.glBegin(GL_POLYGON);
+    theSorvex.glNormal3f(0, 0, 1);
+    theSorvex.glVertex4f(-1.2f, -1.2f, 0, 1);
+    theSorvex.glVertex4f(0.7f, -1.1f, 0, 1);
+    theSorvex.glVertex4f(1.2f, 0.1f, 0, 1);
+    theSorvex.glVertex4f(0.1f, 0.6f, 0, 1);
+    theSorvex.glVertex4f(-0.5f, 0.4f, 0, 1);
+    theSorvex.glEnd();
 }
 
 void drawMesh() {
     drawMeshOnly();
-    std::printf("numRasterized = %d\n", renderer->numRasterized);
+    std::printf("numRasterized = %d\n", theSorvex.numRasterized);
 }
 
 namespace {
 
 void drawMeshOnly() {
     if (lighting) glEnable(GL_LIGHTING);
-    renderer->numRasterized = 0;
+    theSorvex.numRasterized = 0;
 
     glPushMatrix();
     multObjectTransform(objectOffset, spinY, spinZ, meshScale(mesh->boundsMin, mesh->boundsMax));
-    renderer->glColor4f(0.4f, 1, 1, 1);
-    mesh->draw();
+    theSorvex.glColor4f(0.4f, 1, 1, 1);
+    mesh->draw(theSorvex, meshCentre(mesh->boundsMin, mesh->boundsMax));
     glPopMatrix();
     glDisable(GL_LIGHTING);
 }

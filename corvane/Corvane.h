@@ -12,17 +12,17 @@
 #include "Mesh.h"
 #include "Sorvex.h"
 
-extern Sorvex theSorvex;
-extern Sorvex* renderer;  // null until init
+extern Sorvex theSorvex;  // the one renderer: every scene draws through it
 extern unsigned int textureName;
-extern Mesh* mesh;
+extern Mesh* mesh;  // null until init
 
 // The switches of theSorvex and the rasterizer that the keys flip.
 RendererSwitches rendererSwitches();
 
-// GLUT set-up and callbacks. init reads the mesh (a file that cannot be opened
-// ends the program) and the texture (any format the image loader reads; one
-// that cannot be read leaves textureName 0).
+// GLUT set-up and callbacks. init reads the texture (any format the image
+// loader reads; one that cannot be read leaves textureName 0) and the mesh (a
+// file that cannot be used ends the program with status -1 after the reader's
+// one line on standard error).
 void init(const char* meshPath = meshFileName, const char* texturePath = textureFileName);
 void display();
 void keyboard(unsigned char key, int x, int y);

@@ -46,7 +46,7 @@ struct RendererSwitches {
 };
 
 // "Software rendering:on  - L(1):off ..." for the given switches.
-std::string statusLine(const RendererSwitches& renderer);
+std::string statusLine(const RendererSwitches& switches);
 
 // One key and what it does: the one table from which both the key handling
 // and --help are made.
@@ -54,7 +54,7 @@ struct KeyBinding {
     int key;            // the character, or the special-key code
     bool special;       // a special key (F1, arrows, Page Up ...)
     bool printsStatus;  // the status line follows the change
-    void (*apply)(const RendererSwitches& renderer);
+    void (*apply)(const RendererSwitches& switches);
     const char* label;  // how --help names the key, or null: listed in the row above
     const char* help;   // what the row does; '\n' between lines
 };
@@ -64,8 +64,8 @@ std::span<const KeyBinding> keyBindings();
 // What a key does to the globals and the renderer's switches. handleKey
 // returns true for the keys that print the status line. Keys that are not
 // in the table change nothing.
-bool handleKey(unsigned char key, const RendererSwitches& renderer);
-void handleSpecialKey(int key, const RendererSwitches& renderer);
+bool handleKey(unsigned char key, const RendererSwitches& switches);
+void handleSpecialKey(int key, const RendererSwitches& switches);
 
 // The keys' rows of --help: "  space              software rendering ...".
 std::string keysHelp();

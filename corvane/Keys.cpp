@@ -98,15 +98,15 @@ const KeyBinding* find(int key, bool special) {
 
 std::span<const KeyBinding> keyBindings() { return bindings; }
 
-bool handleKey(unsigned char key, const RendererSwitches& renderer) {
+bool handleKey(unsigned char key, const RendererSwitches& switches) {
     const KeyBinding* b = find(key, false);
     if (!b) return false;
-    b->apply(renderer);
+    b->apply(switches);
     return b->printsStatus;
 }
 
-void handleSpecialKey(int key, const RendererSwitches& renderer) {
-    if (const KeyBinding* b = find(key, true)) b->apply(renderer);
+void handleSpecialKey(int key, const RendererSwitches& switches) {
+    if (const KeyBinding* b = find(key, true)) b->apply(switches);
 }
 
 std::string keysHelp() {

@@ -224,23 +224,17 @@ std::string describe(const MeshReadResult& result, const MeshLimits& limits) {
     return "unknown problem";
 }
 
-Mesh::Mesh(const char* path) {
+MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits) {
     std::ifstream in(path, std::ios::binary);
-    const MeshLimits limits;
     MeshReadResult result;
     if (in) result = read(in, limits);
     const std::string shownPath = printable(path);
     // A path that opens but cannot be read (a directory) is as unusable as a
     // missing one.
-    if (!in.is_open() || in.bad()) {
-        std::fprintf(stderr, "Cannot open file: %s exiting.\n", shownPath.c_str());
-        std::exit(-1);
-    }
-    if (result.problem != MeshProblem::None) {
-        std::fprintf(stderr, "Cannot read mesh %s: %s; exiting.\n", shownPath.c_str(),
-                     describe(result, limits).c_str());
-        std::exit(-1);
-    }
+    if (!in.is_open() || in.bad()) return {false, "Cannot open file: " + shownPath + " exiting."};
+    if (result.problem != MeshProblem::None)
+        return {false, "Cannot read mesh " + shownPath + ": " + describe(result, limits) + "; exiting."};
+    return {};
 }
 
 MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {

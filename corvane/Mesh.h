@@ -8,7 +8,8 @@
 // relative indices, which are not supported) means "absent".
 //
 // Values are kept as doubles and narrowed to float only when drawn. Reading is
-// plain C++ (no GL), so it can be tested and fuzzed without a window.
+// plain C++ (no GL), so it can be tested and fuzzed without a window, and it
+// reports a file it cannot use to its caller, which decides what follows.
 //
 // No file may cost more than seconds and bounded memory, whatever it holds:
 // a file with a zero byte is not text and is refused on reaching that byte,
@@ -43,8 +44,6 @@ struct Face {
 // The value of GL_POLYGON, kept here so that the reader needs no GL header.
 inline constexpr std::int32_t kPolygonMode = 0x0009;
 
-class GLRenderer;
-
 // How far reading goes before it refuses a file.
 struct MeshLimits {
     std::size_t longestLine = std::size_t{1} << 20;      // bytes, the line feed not counted
@@ -67,6 +66,16 @@ struct MeshReadResult {
 // The reason in a few words, for "Cannot read mesh <path>: <reason>".
 std::string describe(const MeshReadResult& result, const MeshLimits& limits);
 
+// A mesh file read whole, or the one line that says why it cannot be used.
+struct MeshFileResult {
+    bool ok = true;
+    // When not ok, without a line feed: "Cannot open file: <path> exiting." for
+    // a file that does not open or cannot be read (a directory), "Cannot read
+    // mesh <path>: <reason>; exiting." for one refused. The words are those of
+    // the program, which cannot go on without its mesh.
+    std::string message;
+};
+
 // The text as a terminal may be given it: control bytes and bytes that are not
 // UTF-8 as \xHH, the rest as it is.
 std::string printable(std::string_view text);
@@ -75,10 +84,9 @@ class Mesh {
 public:
     // An empty mesh: no faces, bounds (0, 0, 0).
     Mesh() = default;
-    // Reads the whole file. A file that cannot be opened or is refused ends
-    // the process with status -1 after a message on standard error.
-    explicit Mesh(const char* path);
 
+    // Reads the whole file, as read does. What was read before a refusal stays.
+    MeshFileResult readFile(const char* path, const MeshLimits& limits = {});
     // Reads lines until the end of the stream or a refusal, then computes the
     // bounds of what was read.
     MeshReadResult read(std::istream& in, const MeshLimits& limits = {});
@@ -87,13 +95,12 @@ public:
     void readLine(std::string_view line);
     void computeBounds();
 
-    // Sends every face through the program's renderer, about the centre of
-    // its box, so that a mesh far from the origin is drawn in view.
-    void draw() const;
-    // Sends every face through any object with the renderer's mirrored calls,
-    // each position taken relative to `origin` in double, then narrowed.
+    // Sends every face through the renderer's mirrored calls (or any object
+    // with them), each position taken relative to `origin` in double, then
+    // narrowed; the program draws about meshCentre, so that a mesh far from
+    // the origin is drawn in view.
     template <class Target>
-    void drawTo(Target& target, const Point3& origin = {}) const;
+    void draw(Target& target, const Point3& origin = {}) const;
 
     // Bytes the lists hold (their used part).
     std::size_t meshBytes() const;
@@ -128,7 +135,7 @@ float meshScale(const Point3& boundsMin, const Point3& boundsMax);
 Point3 meshCentre(const Point3& boundsMin, const Point3& boundsMax);
 
 template <class Target>
-void Mesh::drawTo(Target& target, const Point3& origin) const {
+void Mesh::draw(Target& target, const Point3& origin) const {
     auto names = [](std::int32_t index, std::size_t size) {
         return index >= 0 && static_cast<std::size_t>(index) < size;
     };

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!scaleAgrees(mesh.boundsMin, mesh.boundsMax, s)) __builtin_trap();
 
     CheckingSink sink;
-    mesh.drawTo(sink, meshCentre(mesh.boundsMin, mesh.boundsMax));
+    mesh.draw(sink, meshCentre(mesh.boundsMin, mesh.boundsMax));
     if (sink.open) __builtin_trap();
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Mesh.h"
@@ -56,7 +55,7 @@ struct Recorder {
 
 std::vector<std::string> drawCalls(const Mesh& mesh) {
     Recorder r;
-    mesh.drawTo(r);
+    mesh.draw(r);
     return r.calls;
 }
 
@@ -312,7 +311,7 @@ TEST(CorvaneMeshDraw, CornersNamingNoPositionAreLeftOut) {
 TEST(CorvaneMeshDraw, ValuesAreNarrowedToFloat) {
     Parsed p = parse("v 0.1 1e300 -1e-300\nf 1 1 1\n");
     Recorder r;
-    p.mesh.drawTo(r);
+    p.mesh.draw(r);
     EXPECT_EQ(r.calls.at(2), "v " + Recorder::str(0.1f, INFINITY, -0.0f, 1.0f));
 }
 
@@ -324,13 +323,13 @@ TEST(CorvaneMeshDraw, PositionsAreTakenRelativeToTheOrigin) {
     const Point3 centre = meshCentre(p.mesh.boundsMin, p.mesh.boundsMax);
     EXPECT_EQ(centre, (Point3{1000001, -1.5, 0.05}));
     Recorder r;
-    p.mesh.drawTo(r, centre);
+    p.mesh.draw(r, centre);
     const std::string normal = drawCalls(p.mesh).at(1);  // moving the mesh leaves its normal
     EXPECT_EQ(r.calls, (std::vector<std::string>{"begin 9", normal, "v -1 -1 " + Recorder::num(0.05f) + " 1",
                                                  "v 1 1 " + Recorder::num(0.05f) + " 1",
                                                  "v -1 1 " + Recorder::num(-0.05f) + " 1", "end"}));
     Recorder unmoved;
-    p.mesh.drawTo(unmoved, Point3{});
+    p.mesh.draw(unmoved, Point3{});
     EXPECT_EQ(unmoved.calls, drawCalls(p.mesh));
 }
 
@@ -412,69 +411,65 @@ TEST(CorvaneMeshFile, ReadsAFileWithoutFinalLineFeed) {
         std::ofstream out(path, std::ios::binary);
         out << "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3";
     }
-    Mesh mesh(path.c_str());
+    Mesh mesh;
+    const MeshFileResult result = mesh.readFile(path.c_str());
     std::filesystem::remove(path);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "");
     ASSERT_EQ(mesh.faces.size(), 1u);
     EXPECT_EQ(mesh.faces[0].vertexCount, 3);
     EXPECT_EQ(mesh.boundsMax, (Point3{1, 1, 0}));
 }
 
-TEST(CorvaneMeshFileDeathTest, MissingFileEndsTheProgramWithMinusOne) {
-    EXPECT_EXIT(Mesh("no/such/sphere.obj"), testing::ExitedWithCode(255),
-                "^Cannot open file: no/such/sphere.obj exiting.\n$");
+// A file the program cannot use is reported to the caller with the one line
+// the program ends with; the reader itself prints nothing and reads no
+// further than the refusal, keeping what it read before it.
+struct UnusableFile {
+    std::string path;
+    std::string message;
+    std::size_t positionsKept = 0;
+};
+
+void expectReported(const UnusableFile& c) {
+    SCOPED_TRACE(c.path);
+    Mesh mesh;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const MeshFileResult result = mesh.readFile(c.path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(mesh.positions.size(), c.positionsKept);
 }
 
-TEST(CorvaneMeshFileDeathTest, DirectoryCountsAsUnopenable) {
-    std::string dir = std::filesystem::temp_directory_path().string();
-    EXPECT_EXIT(Mesh(dir.c_str()), testing::ExitedWithCode(255), "Cannot open file: " + dir + " exiting.");
+TEST(CorvaneMeshFile, MissingFileIsReportedWithTheProgramsLine) {
+    expectReported({"no/such/sphere.obj", "Cannot open file: no/such/sphere.obj exiting."});
+    // A path reaches the terminal with its control bytes escaped.
+    expectReported({"no/such/\x1b[2J.obj", "Cannot open file: no/such/\\x1b[2J.obj exiting."});
 }
 
-// Address space for a death test's child, so that a reader that grows
-// without bound fails there rather than taking the machine's memory. Not under
-// the sanitizers, whose shadow memory needs far more address space.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-void limitAddressSpace(rlim_t bytes) {
-    const rlimit limit{bytes, bytes};
-    if (!kSanitized) setrlimit(RLIMIT_AS, &limit);
+TEST(CorvaneMeshFile, DirectoryCountsAsUnopenable) {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    expectReported({dir, "Cannot open file: " + dir + " exiting."});
 }
 
 // An endless file, a file that is not text and a line without end are each
-// refused with one line naming the file and the status of an unreadable
-// mesh, in bounded memory.
-TEST(CorvaneMeshFileDeathTest, EndlessOrBinaryFilesAreRefusedInOneLine) {
-    const auto dir = std::filesystem::temp_directory_path();
+// refused in one line naming the file.
+TEST(CorvaneMeshFile, EndlessOrBinaryFilesAreRefusedInOneLine) {
+    const auto temp = std::filesystem::temp_directory_path();
     const std::string tag = std::to_string(::getpid());
-    const std::string png = (dir / ("corvane_mesh_test_" + tag + ".png")).string();
-    const std::string longLine = (dir / ("corvane_mesh_test_long_" + tag + ".obj")).string();
+    const std::string png = (temp / ("corvane_mesh_test_" + tag + ".png")).string();
+    const std::string longLine = (temp / ("corvane_mesh_test_long_" + tag + ".obj")).string();
     {
         // The start of a PNG: its signature and header chunk hold zero bytes.
         const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0";
         std::ofstream(png, std::ios::binary).write(header, sizeof header - 1);
         std::ofstream(longLine, std::ios::binary) << "v 1 2 3\nv " << std::string(3 << 20, '1') << "\nv 4 5 6\n";
     }
-    const struct {
-        std::string path;
-        std::string reason;
-    } cases[] = {
-        {"/dev/zero", "not a text file"},
-        {png, "not a text file"},
-        {longLine, "line 2 is longer than 1 MiB"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EXIT(
-            {
-                limitAddressSpace(std::size_t{1} << 30);
-                Mesh mesh(c.path.c_str());
-            },
-            testing::ExitedWithCode(255), "^Cannot read mesh " + c.path + ": " + c.reason + "; exiting.\n$");
-    }
+    expectReported({"/dev/zero", "Cannot read mesh /dev/zero: not a text file; exiting."});
+    expectReported({png, "Cannot read mesh " + png + ": not a text file; exiting."});
+    expectReported({longLine, "Cannot read mesh " + longLine + ": line 2 is longer than 1 MiB; exiting.", 1});
     std::filesystem::remove(png);
     std::filesystem::remove(longLine);
 }

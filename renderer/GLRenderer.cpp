@@ -1,6 +1,7 @@
 // GLRenderer: construction, the default stages, the state snapshot and the
 // mirrored immediate-mode calls. The pipeline arithmetic is in Pipeline.cpp,
-// the hand-off to the hardware in HandOff.cpp.
+// the hand-off to the hardware in HandOff.cpp, the frame (clear, display,
+// switches between the paths) in Frame.cpp.
 #include "GLRenderer.h"
 
 #include <GL/glut.h>

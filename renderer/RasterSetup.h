@@ -19,7 +19,6 @@
 
 namespace raster {
 
-constexpr int kRepeat = 0x2901;           // GL_REPEAT; any other wrap mode clamps
 constexpr float kDepthEpsilon = 1e-6f;    // a nearer pixel must win by more than this
 constexpr float kInsideTolerance = -1.0f; // on the unnormalised edge values
 

@@ -177,8 +177,8 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
         st.texels = tex->levels[0];
         st.texWidth = tex->width;
         st.texHeight = tex->height;
-        st.repeatS = tex->wrapS == kRepeat;
-        st.repeatT = tex->wrapT == kRepeat;
+        st.repeatS = tex->wrapS == wrapMode::repeat;
+        st.repeatT = tex->wrapT == wrapMode::repeat;
     }
 
     // Only the planes in use: colour or a texel, and affine coordinates.

@@ -57,9 +57,10 @@ struct PixelRect {
 // A frame can mix the two paths: some polygons drawn by the hardware into the
 // window, others by the software into this buffer. So that both appear in
 // drawing order, the renderer brings the software's pixels onto the window at
-// every switch to the hardware and at the end of the frame, and only the
-// pixels the software wrote since the last time: `written` records them and
-// the pending bounds hold them, so that nothing else of the window is covered.
+// every switch to the hardware and at the end of the frame (Frame.cpp), and
+// only the pixels the software wrote since the last time: `written` records
+// them and the pending bounds hold them, so that nothing else of the window
+// is covered.
 struct FrameBuffer {
     std::vector<float> color;  // width * height RGBA quadruples
     std::vector<float> depth;  // width * height values, 1.0 is far

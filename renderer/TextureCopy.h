@@ -5,6 +5,13 @@
 
 #include <vector>
 
+// GL's texture wrap modes as wrapS and wrapT hold them, mirrored so that the
+// stages need no GL header; TextureReadBack.cpp checks them against GL's.
+namespace wrapMode {
+inline constexpr int repeat = 0x2901;       // GL_REPEAT
+inline constexpr int clampToEdge = 0x812F;  // GL_CLAMP_TO_EDGE
+}  // namespace wrapMode
+
 // Float RGBA copy of the bound 2D texture with all its mipmap levels.
 //
 // Invariant, kept by shapeTextureCopy alone: levelCount == levels.size(),

@@ -5,6 +5,8 @@
 
 #include "GLRenderer.h"
 
+static_assert(wrapMode::repeat == GL_REPEAT && wrapMode::clampToEdge == GL_CLAMP_TO_EDGE);
+
 void GLRenderer::readBackTexture(TextureCopy& copy) {
     GLint name = 0;
     ::glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);

@@ -3,6 +3,7 @@ target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GLRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureReadBack.cpp)
 

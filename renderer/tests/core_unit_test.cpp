@@ -31,8 +31,6 @@ extern "C" GLenum glGetError() {
 
 namespace {
 
-constexpr unsigned kTriangles = 0x0004, kQuads = 0x0007, kPolygon = 0x0009;
-
 using test_support::vertexAt;
 
 TEST(CoreMatrix4, ColumnMajorAndSummedLeftToRight) {
@@ -275,14 +273,14 @@ TEST(CoreCapture, GlEndCutsTheRecordingIntoPolygons) {
         int refusals;
     };
     const std::vector<Case> cases = {
-        {"triangles_five_vertices", kTriangles, 5, {3}, 1},
-        {"triangles_six_vertices", kTriangles, 6, {3, 3}, 0},
-        {"quads_seven_vertices", kQuads, 7, {4, 3}, 0},
-        {"quads_five_vertices", kQuads, 5, {4}, 1},
-        {"polygon_five_vertices", kPolygon, 5, {5}, 0},
-        {"polygon_two_vertices", kPolygon, 2, {}, 1},
-        {"empty_polygon", kPolygon, 0, {}, 0},
-        {"empty_triangles", kTriangles, 0, {}, 0},
+        {"triangles_five_vertices", GL_TRIANGLES, 5, {3}, 1},
+        {"triangles_six_vertices", GL_TRIANGLES, 6, {3, 3}, 0},
+        {"quads_seven_vertices", GL_QUADS, 7, {4, 3}, 0},
+        {"quads_five_vertices", GL_QUADS, 5, {4}, 1},
+        {"polygon_five_vertices", GL_POLYGON, 5, {5}, 0},
+        {"polygon_two_vertices", GL_POLYGON, 2, {}, 1},
+        {"empty_polygon", GL_POLYGON, 0, {}, 0},
+        {"empty_triangles", GL_TRIANGLES, 0, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +312,7 @@ TEST(CoreCapture, RecordsAttributesAsOpenGLWouldAndKeepsTheRecording) {
     RecordingRenderer r;
     r.softwareRendering = true;
     r.modelviewMatrix.m[12] = 10;  // the driver moves its copies, not the recording
-    r.glBegin(kTriangles);
+    r.glBegin(GL_TRIANGLES);
     r.glColor4f(1, 0, 0, 1);
     r.glNormal3f(0, 0, 1);
     r.glTexCoord2f(0.25f, 0.5f);
@@ -344,7 +342,7 @@ TEST(CoreCapture, HeldStateIsSnapshotOnceUntilReleased) {
     RecordingRenderer r;
     r.softwareRendering = true;
     auto triangle = [&] {
-        r.glBegin(kTriangles);
+        r.glBegin(GL_TRIANGLES);
         for (int i = 0; i < 3; ++i) r.glVertex4f(static_cast<float>(i == 1), static_cast<float>(i == 2), 0, 1);
         r.glEnd();
     };
@@ -364,10 +362,10 @@ TEST(CoreCapture, HeldStateIsSnapshotOnceUntilReleased) {
 TEST(CoreCapture, SecondBeginDiscardsTheRecordingAndSnapshotsAgain) {
     RecordingRenderer r;
     r.softwareRendering = true;
-    r.glBegin(kQuads);
+    r.glBegin(GL_QUADS);
     r.glVertex4f(9, 9, 9, 1);
     r.glVertex4f(9, 9, 9, 1);
-    r.glBegin(kTriangles);
+    r.glBegin(GL_TRIANGLES);
     r.glVertex4f(0, 0, 0, 1);
     r.glVertex4f(1, 0, 0, 1);
     r.glVertex4f(0, 1, 0, 1);
@@ -380,9 +378,9 @@ TEST(CoreCapture, SecondBeginDiscardsTheRecordingAndSnapshotsAgain) {
 TEST(CoreCapture, UnknownPrimitiveTypeAtGlEndIsReported) {
     RecordingRenderer r;
     r.softwareRendering = true;
-    r.glBegin(kTriangles);
+    r.glBegin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i) r.glVertex4f(0, 0, 0, 1);
-    r.primitiveType = 5;
+    r.primitiveType = GL_TRIANGLE_STRIP;
     testing::internal::CaptureStdout();
     r.glEnd();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::glEnd() - Unknown primitive type.\n");
@@ -647,7 +645,7 @@ TEST(CoreDriverScratch, EachPolygonDrawsAsInAFreshRenderer) {
     auto drawn = [](std::initializer_list<const VertexList*> polygons, TriangleRecorder& r) {
         for (const VertexList* p : polygons) {
             r.softwareRendering = true;
-            r.glBegin(kPolygon);
+            r.glBegin(GL_POLYGON);
             for (const Vertex& v : *p) {
                 r.glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
                 r.glColor4f(v.color[0], v.color[1], v.color[2], v.color[3]);
@@ -692,7 +690,7 @@ TEST(CoreErrorReport, CodesWithoutGluTextAreReportedByNumber) {
     const Case cases[] = {
         {GL_NO_ERROR, ""},
         {GL_INVALID_VALUE, "OpenGL ERROR: invalid value: label\n"},
-        {0x0507, "OpenGL ERROR: unknown error 0x0507: label\n"},  // GL_CONTEXT_LOST
+        {GL_CONTEXT_LOST, "OpenGL ERROR: unknown error 0x0507: label\n"},
         {0x9999, "OpenGL ERROR: unknown error 0x9999: label\n"},
     };
     for (const Case& c : cases) {

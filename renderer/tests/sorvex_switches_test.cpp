@@ -80,7 +80,7 @@ TEST(SorvexSwitches, StagesOnRunTheirKernelsOnTheSnapshot) {
     // texture whose coordinate 0.5 picks column 0 by truncation and column 1
     // when rounded.
     test_support::resetFrameBuffer(s.frameBuffer, 8, 8, -7);
-    test_support::oneLevelTexture(s.texture, 2, 1, test_support::kRepeat,
+    test_support::oneLevelTexture(s.texture, 2, 1, wrapMode::repeat,
                                   [](int c, int, float* texel) { texel[0] = 10.0f + c; });
     s.texture2DEnabled = 1;
     Triangle t;

@@ -64,7 +64,8 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
     for (int scene = 0; scene < 400; ++scene) {
         const int* fb = sizes[scene % 5];
         const int tw = size(rng) * (coin(rng) ? 1 : 7), th = size(rng);
-        const int wrapS = coin(rng) ? 0x2901 : 0x812F, wrapT = coin(rng) ? 0x2901 : 0x812F;
+        const int wrapS = coin(rng) ? wrapMode::repeat : wrapMode::clampToEdge,
+                  wrapT = coin(rng) ? wrapMode::repeat : wrapMode::clampToEdge;
         std::mt19937 texRng(scene);
         prepare(reference, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
         texRng.seed(scene);
@@ -130,9 +131,9 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
     Target reference, simd;
     for (int trial = 0; trial < 2000; ++trial) {
         std::mt19937 texRng(trial);
-        prepare(reference, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
+        prepare(reference, 67, 53, 4, 4, wrapMode::repeat, wrapMode::repeat, texRng);
         texRng.seed(trial);
-        prepare(simd, 67, 53, 4, 4, 0x2901, 0x2901, texRng);
+        prepare(simd, 67, 53, 4, 4, wrapMode::repeat, wrapMode::repeat, texRng);
         const float scale = std::pow(10.0f, float(trial % 9));  // up to 1e8
         const float spread = trial % 3 == 0 ? 0.01f : trial % 3 == 1 ? 1.0f : 5.0f;
         float corners[3][2];

@@ -38,7 +38,7 @@ protected:
     void useFrameBuffer(int width, int height) { test_support::resetFrameBuffer(fb, width, height, kUnwritten); }
 
     // A W x H texture whose texel (c, r) is (c, r, 100 + c, 200 + r).
-    void useTexture(int width, int height, int wrap = test_support::kRepeat) {
+    void useTexture(int width, int height, int wrap = wrapMode::repeat) {
         test_support::oneLevelTexture(texture, width, height, wrap, [](int c, int r, float* texel) {
             texel[0] = float(c);
             texel[1] = float(r);
@@ -284,7 +284,7 @@ struct TexelCase {
 
 TEST_P(StagesRasterizer, TexelChoiceAffine) {
     // 6 x 4 texture: fs = s * 5, ft = t * 3.
-    const int clamp = 0x812F;  // GL_CLAMP_TO_EDGE
+    const int clamp = wrapMode::clampToEdge, repeat = wrapMode::repeat;
     const TexelCase cases[] = {
         {"truncates", 0.52f, 0.5f, false, clamp, {2, 1}},  // fs = 2.6, ft = 1.5
         {"rounds", 0.52f, 0.5f, true, clamp, {3, 2}},
@@ -293,9 +293,9 @@ TEST_P(StagesRasterizer, TexelChoiceAffine) {
         {"zero_is_first_texel", 0, 0, false, clamp, {0, 0}},
         {"beyond_one_clamps", 1.5f, 2.0f, false, clamp, {5, 3}},
         {"below_zero_clamps", -0.5f, -3.0f, false, clamp, {0, 0}},
-        {"beyond_one_repeats", 1.5f, 2.0f, false, 0x2901, {1, 2}},   // 7 mod 6, 6 mod 4
-        {"below_zero_repeats", -0.5f, -3.0f, false, 0x2901, {4, 3}}, // -2 mod 6, -9 mod 4
-        {"huge_repeats_exactly", 1e9f, -1e9f, false, 0x2901, {2, 0}},  // 5e9 mod 6, -3e9 mod 4
+        {"beyond_one_repeats", 1.5f, 2.0f, false, repeat, {1, 2}},   // 7 mod 6, 6 mod 4
+        {"below_zero_repeats", -0.5f, -3.0f, false, repeat, {4, 3}}, // -2 mod 6, -9 mod 4
+        {"huge_repeats_exactly", 1e9f, -1e9f, false, repeat, {2, 0}},  // 5e9 mod 6, -3e9 mod 4
     };
     for (const TexelCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,8 +9,8 @@
 
 namespace test_support {
 
-constexpr int kRepeat = 0x2901;       // GL_REPEAT
-constexpr int kClampToEdge = 0x812F;  // GL_CLAMP_TO_EDGE
+// The benchmarks' name for wrapMode::repeat.
+constexpr int kRepeat = wrapMode::repeat;
 
 // A vertex at (x, y, z, w); every other attribute 0.
 inline Vertex vertexAt(float x, float y, float z = 0, float w = 1) {

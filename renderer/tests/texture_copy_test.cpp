@@ -26,7 +26,7 @@ TEST(TextureCopyShape, LevelsFollowOneAnotherInTheBlock) {
         SCOPED_TRACE(c.name);
         TextureCopy tex;
         tex.name = 7;
-        tex.wrapS = 0x2901;
+        tex.wrapS = wrapMode::repeat;
         shapeTextureCopy(tex, c.sizes);
         ASSERT_EQ(tex.levelCount, static_cast<int>(c.sizes.size()));
         ASSERT_EQ(tex.levels.size(), c.sizes.size());
@@ -41,7 +41,7 @@ TEST(TextureCopyShape, LevelsFollowOneAnotherInTheBlock) {
         for (float f : tex.block) ASSERT_EQ(f, 0.0f);
         // What the shape does not own is left alone.
         EXPECT_EQ(tex.name, 7);
-        EXPECT_EQ(tex.wrapS, 0x2901);
+        EXPECT_EQ(tex.wrapS, wrapMode::repeat);
     }
 }
 

@@ -78,7 +78,7 @@ void setUp(Scene& scene, int pixels, Mode mode, bool depth) {
     scene.in.texture2D = mode != Untextured;
     scene.in.options.perspectiveTexturing = mode == Perspective;
     scene.in.texture = &scene.texture;
-    test_support::oneLevelTexture(scene.texture, 256, 256, test_support::kRepeat, [](int, int, float* texel) {
+    test_support::oneLevelTexture(scene.texture, 256, 256, wrapMode::repeat, [](int, int, float* texel) {
         for (int i = 0; i < 4; ++i) texel[i] = 0.5f;
     });
     const float scale = std::sqrt(pixels / kShapeArea);

@@ -17,6 +17,9 @@
 #include "TextureFit.h"
 #include "image_file.h"
 
+// The mesh reader names its faces' primitive without a GL header.
+static_assert(kPolygonMode == GL_POLYGON);
+
 Sorvex theSorvex;
 unsigned int textureName = 0;
 Mesh* mesh = nullptr;

@@ -99,7 +99,7 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.mesh.faces[0].firstIndex, 0);
          EXPECT_EQ(p.mesh.faces[0].normal, (Point3{0, 0, 1}));
          EXPECT_TRUE(p.mesh.useFaceNormals);
-         EXPECT_EQ(p.mesh.faceMode, 0x0009);  // GL_POLYGON
+         EXPECT_EQ(p.mesh.faceMode, kPolygonMode);
          EXPECT_EQ(p.echoed, "");
      }},
     {"clockwise_face_normal_points_away", kTriangle + "f 1 3 2\n",

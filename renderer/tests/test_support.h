@@ -9,9 +9,6 @@
 
 namespace test_support {
 
-// The benchmarks' name for wrapMode::repeat.
-constexpr int kRepeat = wrapMode::repeat;
-
 // A vertex at (x, y, z, w); every other attribute 0.
 inline Vertex vertexAt(float x, float y, float z = 0, float w = 1) {
     Vertex v;

@@ -85,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                                "Option -display needs a value; " + kUsage}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A mesh that is endless or not text is refused with one line naming it and
 // the status of an unreadable mesh, within a bounded address space (the old
 // reader grew its line buffer until memory ran out), and none of its bytes
@@ -106,8 +118,10 @@ TEST(CorvaneMeshLimits, EndlessOrBinaryMeshIsOneLineAndStatusMinusOne) {
         SCOPED_TRACE(c.path);
         int status = -1;
         // 4 GB of address space is far more than a refusal needs; the timeout
-        // only keeps a hang from holding up the suite.
-        const std::string out = runCorvane("ulimit -v 4000000; exec timeout 60", "'" + c.path + "'", &status);
+        // only keeps a hang from holding up the suite. AddressSanitizer reserves
+        // terabytes of shadow memory up front, so there only the timeout holds.
+        const std::string out = runCorvane(kSanitized ? "exec timeout 60" : "ulimit -v 4000000; exec timeout 60",
+                                           "'" + c.path + "'", &status);
         EXPECT_EQ(status, 255) << out.substr(0, 400);
         EXPECT_EQ(out, "Cannot read mesh " + c.path + ": " + c.reason + "; exiting.\n") << out.substr(0, 400);
     }

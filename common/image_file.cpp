@@ -96,14 +96,16 @@ ImageStatus deliver(const char* name, unsigned char* decoded, int width, int hei
 }
 
 ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
-    PpmHeader header;
-    if (readPPMHeader(file, name, header) != PpmStatus::Ok) return ImageStatus::Broken;
-    if (refuseImageSize(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
-                        maxBytes))
-        return ImageStatus::TooLarge;
     unsigned char* pixels = nullptr;
-    if (readPPMRaster(file, name, header, pixels) != PpmStatus::Ok) return ImageStatus::OutOfMemory;
-    return deliver(name, pixels, header.width, header.height, 3, AlphaMode::Straight, image);
+    int width = 0, height = 0;
+    switch (readPPMStream(file, name, pixels, width, height, maxBytes)) {
+        case PpmStatus::Ok: return deliver(name, pixels, width, height, 3, AlphaMode::Straight, image);
+        case PpmStatus::TooLarge: return ImageStatus::TooLarge;
+        case PpmStatus::OutOfMemory: return ImageStatus::OutOfMemory;
+        case PpmStatus::CannotOpen:
+        case PpmStatus::BadHeader: break;
+    }
+    return ImageStatus::Broken;
 }
 
 ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes, ImageData& image) {

@@ -173,12 +173,13 @@ PpmStatus readPPMRaster(std::FILE* file, const char* name, const PpmHeader& head
     return PpmStatus::Ok;
 }
 
-PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixels, int& width, int& height) {
+PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixels, int& width, int& height,
+                        long long maxBytes) {
     PpmHeader header;
     const PpmStatus status = readPPMHeader(file, name, header);
     if (status != PpmStatus::Ok) return status;
     if (refuseImageSize(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
-                        LLONG_MAX))
+                        maxBytes))
         return PpmStatus::TooLarge;
     unsigned char* raster = pixels;
     const PpmStatus read = readPPMRaster(file, name, header, raster);

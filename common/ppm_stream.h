@@ -4,6 +4,7 @@
 
 #include "ppm.h"
 
+#include <climits>
 #include <cstdio>
 
 struct PpmHeader {
@@ -24,6 +25,7 @@ PpmStatus readPPMHeader(std::FILE* file, const char* name, PpmHeader& header);
 // with new[] when null). The caller has checked the size against its limits.
 PpmStatus readPPMRaster(std::FILE* file, const char* name, const PpmHeader& header, unsigned char*& pixels);
 
-// Header, the size against the image limits, raster: the rules of readPPMFile
-// without the open.
-PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixels, int& width, int& height);
+// Header, the size against the image limits (and `maxBytes` of pixels),
+// raster: the rules of readPPMFile without the open.
+PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixels, int& width, int& height,
+                        long long maxBytes = LLONG_MAX);

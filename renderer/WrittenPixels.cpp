@@ -103,3 +103,17 @@ void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRe
     }
     rects.insert(rects.end(), open.begin(), open.end());
 }
+
+const float* sharedColor(const FrameBuffer& fb, const std::vector<PixelRect>& rects) {
+    if (rects.empty()) return nullptr;
+    const std::size_t width = static_cast<std::size_t>(fb.width);
+    const float* first =
+        &fb.color[4 * (static_cast<std::size_t>(rects[0].y) * width + static_cast<std::size_t>(rects[0].x))];
+    for (const PixelRect& r : rects)
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const float* c = &fb.color[4 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x))];
+            for (const float* end = c + 4 * static_cast<std::size_t>(r.width); c != end; c += 4)
+                if (c[0] != first[0] || c[1] != first[1] || c[2] != first[2] || c[3] != first[3]) return nullptr;
+        }
+    return first;
+}

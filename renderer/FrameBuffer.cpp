@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 // was when it goes out of scope.
 class WindowPixels {
 public:
-    WindowPixels(int width, int height) {
+    WindowPixels(int width, int height) : width_(width), height_(height) {
         ::glMatrixMode(GL_PROJECTION);
         ::glPushMatrix();
         ::glLoadIdentity();
@@ -59,12 +60,8 @@ public:
 
     // Draws rectangle r at its own place from an image whose rows are
     // rowLength pixels long, r's bottom-left pixel at (skipX, skipY) in it.
-    // glBitmap moves the raster position by whole pixels exactly, where a
-    // glRasterPos of r's corner would go through float arithmetic.
     void draw(const PixelRect& r, GLenum format, const float* image, int rowLength, int skipX, int skipY) {
-        ::glBitmap(0, 0, 0, 0, static_cast<GLfloat>(r.x - x_), static_cast<GLfloat>(r.y - y_), nullptr);
-        x_ = r.x;
-        y_ = r.y;
+        moveTo(r.x, r.y);
         ::glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipX);
         ::glPixelStorei(GL_UNPACK_SKIP_ROWS, skipY);
@@ -73,6 +70,59 @@ public:
     // Rectangle r of an image the size of the window.
     void draw(const PixelRect& r, GLenum format, const float* image, int imageWidth) {
         draw(r, format, image, imageWidth, r.x, r.y);
+    }
+
+    // Pixels that all have one colour, drawn as flat-coloured primitives:
+    // GL turns a flat colour into the window's levels exactly as it turns the
+    // same float pixel (NaN aside, which is never shared), and filling costs
+    // it far less than a pixel rectangle of the same size. A few rectangles
+    // are filled as quads; a shape of many runs, where a quad per run would
+    // cost more than the pixels, is one bitmap over its bounds, drawn in the
+    // raster colour.
+    void fill(const std::vector<PixelRect>& rects, const float* color) {
+        ::glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
+        // Nothing may change the colour or what is covered.
+        for (GLenum cap : {GL_LIGHTING, GL_CULL_FACE, GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH, GL_TEXTURE_1D})
+            ::glDisable(cap);
+        ::glColor4fv(color);
+        if (rects.size() <= kMostFilledRects) {
+            ::glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            ::glShadeModel(GL_FLAT);
+            ::glMatrixMode(GL_PROJECTION);
+            ::glOrtho(0, width_, 0, height_, -1, 1);  // vertices at whole pixels
+            ::glMatrixMode(GL_MODELVIEW);
+            ::glBegin(GL_QUADS);
+            for (const PixelRect& r : rects) {
+                ::glVertex2i(r.x, r.y);
+                ::glVertex2i(r.x + r.width, r.y);
+                ::glVertex2i(r.x + r.width, r.y + r.height);
+                ::glVertex2i(r.x, r.y + r.height);
+            }
+            ::glEnd();
+        } else {
+            int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+            for (const PixelRect& r : rects) {
+                x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+                x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+            }
+            const int w = x1 - x0, h = y1 - y0, rowBytes = (w + 7) / 8;
+            std::vector<GLubyte> bits(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h), 0);
+            for (const PixelRect& r : rects)
+                for (int y = r.y - y0; y < r.y - y0 + r.height; ++y)
+                    for (int x = r.x - x0; x < r.x - x0 + r.width; ++x)
+                        bits[static_cast<std::size_t>(y * rowBytes + x / 8)] |= static_cast<GLubyte>(0x80 >> (x % 8));
+            // The raster colour is the current colour when the position is set.
+            ::glRasterPos2f(-1, -1);
+            x_ = y_ = 0;
+            moveTo(x0, y0);
+            ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            ::glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            ::glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            ::glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+            ::glBitmap(w, h, 0, 0, 0, 0, bits.data());
+        }
+        ::glPopAttrib();
     }
 
     // The window's RGBA colour over r, rows r.width long.
@@ -89,6 +139,17 @@ public:
     }
 
 private:
+    // glBitmap moves the raster position by whole pixels exactly, where a
+    // glRasterPos of the corner would go through float arithmetic.
+    void moveTo(int x, int y) {
+        ::glBitmap(0, 0, 0, 0, static_cast<GLfloat>(x - x_), static_cast<GLfloat>(y - y_), nullptr);
+        x_ = x;
+        y_ = y;
+    }
+
+    // Beyond this many rectangles a bitmap costs less than a quad for each.
+    static constexpr std::size_t kMostFilledRects = 16;
+    int width_, height_;
     int x_ = 0, y_ = 0;  // the raster position
 };
 
@@ -122,7 +183,9 @@ void FrameBuffer::DisplayWritten(bool withDepth) {
         std::vector<PixelRect> rects;
         WindowPixels window(width, height);
         writtenRects(*this, ColorWritten, rects);
-        if (rects.size() <= kMostColorRects) {
+        if (const float* shared = sharedColor(*this, rects)) {
+            window.fill(rects, shared);
+        } else if (rects.size() <= kMostColorRects) {
             for (const PixelRect& r : rects) window.draw(r, GL_RGBA, color.data(), width);
         } else {
             // One rectangle over the pending bounds instead: where the

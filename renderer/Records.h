@@ -103,3 +103,7 @@ struct FrameBuffer {
 // cover exactly those pixels: runs along each row, with runs that repeat on
 // the rows above merged into one rectangle. Pure arithmetic, no GL.
 void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRect>& rects);
+
+// The colour every pixel of rects has in fb, bit for bit, or null when two
+// differ or the colour holds a NaN.
+const float* sharedColor(const FrameBuffer& fb, const std::vector<PixelRect>& rects);

@@ -8,6 +8,7 @@
 // rows all have the same single run, and that is one rectangle. A shape drawn
 // over the hardware's picture gives about one rectangle per row.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -102,4 +103,25 @@ void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRe
         }
     }
     rects.insert(rects.end(), open.begin(), open.end());
+}
+
+const float* sharedColor(const FrameBuffer& fb, const std::vector<PixelRect>& rects) {
+    if (rects.empty()) return nullptr;
+    const std::size_t width = static_cast<std::size_t>(fb.width);
+    auto at = [&](int x, int y) {
+        return &fb.color[4 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x))];
+    };
+    const float* first = at(rects[0].x, rects[0].y);
+    if (std::isnan(first[0]) || std::isnan(first[1]) || std::isnan(first[2]) || std::isnan(first[3])) return nullptr;
+    // Every run compared at once with a row of the first colour: the same
+    // bits are the same colour (a zero of the other sign merely differs).
+    int widest = 0;
+    for (const PixelRect& r : rects) widest = std::max(widest, r.width);
+    std::vector<float> row(4 * static_cast<std::size_t>(widest));
+    for (std::size_t i = 0; i < row.size(); i += 4) std::copy(first, first + 4, &row[i]);
+    for (const PixelRect& r : rects)
+        for (int y = r.y; y < r.y + r.height; ++y)
+            if (std::memcmp(at(r.x, y), row.data(), 4 * sizeof(float) * static_cast<std::size_t>(r.width)) != 0)
+                return nullptr;
+    return first;
 }

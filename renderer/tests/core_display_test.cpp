@@ -698,21 +698,23 @@ TEST_F(CoreGL, FrameBufferDisplayCoversTheWindowAndRestoresTheState) {
 // elsewhere stays, to the last bit. This once pinned the whole buffer
 // covering the window as soon as anything had gone through the
 // rasterization stage.
+// The window before the software's pixels arrive: a pattern of its own,
+// with depth 0.75 everywhere.
+void windowPattern() {
+    FrameBuffer pattern;
+    pattern.resize(kWidth, kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        float* c = &pattern.color[static_cast<std::size_t>(i) * 4];
+        c[0] = static_cast<float>(i % 7) / 7;
+        c[1] = 1 - static_cast<float>(i % 13) / 13;
+        c[2] = static_cast<float>(i % 101) / 101;
+        c[3] = 1;
+    }
+    std::fill(pattern.depth.begin(), pattern.depth.end(), 0.75f);
+    pattern.Display(true);
+}
+
 TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
-    // The window before: a pattern of its own, with depth 0.75 everywhere.
-    auto windowPattern = [] {
-        FrameBuffer pattern;
-        pattern.resize(kWidth, kHeight);
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            float* c = &pattern.color[static_cast<std::size_t>(i) * 4];
-            c[0] = static_cast<float>(i % 7) / 7;
-            c[1] = 1 - static_cast<float>(i % 13) / 13;
-            c[2] = static_cast<float>(i % 101) / 101;
-            c[3] = 1;
-        }
-        std::fill(pattern.depth.begin(), pattern.depth.end(), 0.75f);
-        pattern.Display(true);
-    };
     // Colour-written shapes: a block and a lone pixel (drawn run by run),
     // and a triangle with a run of its own on each of its 60 rows (drawn as
     // one rectangle holding the window's own colours where not written).
@@ -778,6 +780,123 @@ TEST_F(CoreGL, DisplayFrameBufferShowsOnlyWrittenPixels) {
                     const float want = c.shown && depthFlag(x, y) ? r.frameBuffer.depth[i] : 0.75f;
                     ASSERT_NEAR(depth[i], want, 1e-6) << x << "," << y;
                 }
+        }
+    }
+}
+
+// Written pixels that all have one colour are filled rather than copied (a
+// few rectangles as quads, a shape of many runs as one bitmap). The window
+// must get the very levels a float pixel rectangle gives that colour, also
+// on either side of a rounding boundary and out of range, whatever state
+// the application left that would colour or clip a primitive; the depth
+// drawn after the fill must land where it belongs.
+TEST_F(CoreGL, PixelsOfOneColourReachTheWindowAsFloatPixelsWould) {
+    const float half = 0.5f / 255;  // half a level: where GL rounds
+    const float up = std::nextafter(100.0f / 255 + half, 1.0f), down = std::nextafter(27.0f / 255 + half, 0.0f);
+    const float colours[][4] = {
+        {0.2f, 0.4f, 0.6f, 1},
+        {100.0f / 255 + half, 27.0f / 255 + half, 254.0f / 255 + half, 1},
+        {up, down, -0.0f, 1},
+        {-0.25f, 1.5f, 1.0f / 255 - half, 1},
+    };
+    struct Shape {
+        const char* name;
+        bool (*colour)(int x, int y);
+    };
+    const Shape shapes[] = {
+        {"block", [](int x, int y) { return x >= 30 && x < 90 && y >= 20 && y < 50; }},
+        {"blocks_and_pixel",
+         [](int x, int y) {
+             return (x >= 5 && x < 15 && y >= 5 && y < 15) || (x >= 100 && x < 150 && y >= 60 && y < 70) ||
+                    (x == 80 && y == 100);
+         }},
+        {"triangle", [](int x, int y) { return y >= 20 && y < 80 && x >= 30 && x <= 30 + (y - 20); }},
+        {"ring",
+         [](int x, int y) {
+             const int dx = x - 80, dy = y - 60;
+             return dx * dx + dy * dy <= 40 * 40 && dx * dx + dy * dy > 20 * 20;
+         }},
+    };
+    // State a scene may leave that would light, cull, outline, stipple or
+    // texture a primitive, and unusual unpacking.
+    auto sceneState = [] {
+        const float red[4] = {1, 0, 0, 1};
+        ::glEnable(GL_LIGHTING);
+        ::glEnable(GL_LIGHT0);
+        ::glLightfv(GL_LIGHT0, GL_DIFFUSE, red);
+        ::glEnable(GL_CULL_FACE);
+        ::glCullFace(GL_FRONT_AND_BACK);
+        ::glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        const GLubyte none[128] = {};
+        ::glPolygonStipple(none);
+        ::glEnable(GL_POLYGON_STIPPLE);
+        ::glShadeModel(GL_SMOOTH);
+        ::glColor4f(0.1f, 0.9f, 0.3f, 1);
+        ::glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+        ::glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    };
+    for (const float* colour : colours) {
+        // The levels a pixel rectangle of this colour gives.
+        ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        FrameBuffer plain;
+        plain.resize(kWidth, kHeight);
+        for (std::size_t i = 0; i < plain.color.size(); i += 4) std::copy(colour, colour + 4, &plain.color[i]);
+        plain.Display(false);
+        const e2e::Rgb level = readPicture().at(0, 0);
+
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(shape.name) + " colour " + std::to_string(colour[0]));
+            ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            windowPattern();
+            const e2e::Picture before = readPicture();
+            GLRenderer r;
+            r.softwareRendering = r.frameHasContent = true;
+            r.frameBuffer.resize(kWidth, kHeight);
+            r.frameBuffer.color = plain.color;
+            std::fill(r.frameBuffer.depth.begin(), r.frameBuffer.depth.end(), 0.25f);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (shape.colour(x, y)) {
+                        r.frameBuffer.written[static_cast<std::size_t>(y * kWidth + x)] = ColorWritten | DepthWritten;
+                        r.frameBuffer.addPending(x, y, x, y);
+                    }
+
+            sceneState();
+            const GLStateSnapshot state = GLStateSnapshot::take();
+            r.displayFrameBuffer(true);
+            expectSameState(GLStateSnapshot::take(), state);
+            float current[4];
+            ::glGetFloatv(GL_CURRENT_COLOR, current);
+            EXPECT_EQ(std::vector<float>(current, current + 4), std::vector<float>({0.1f, 0.9f, 0.3f, 1}));
+            GLint modes[2], shadeModel, alignment, lsbFirst;
+            ::glGetIntegerv(GL_POLYGON_MODE, modes);
+            ::glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+            ::glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            ::glGetIntegerv(GL_UNPACK_LSB_FIRST, &lsbFirst);
+            EXPECT_EQ(std::vector<GLint>({modes[0], modes[1], shadeModel, alignment, lsbFirst}),
+                      std::vector<GLint>({GL_LINE, GL_LINE, GL_SMOOTH, 8, GL_TRUE}));
+            EXPECT_TRUE(::glIsEnabled(GL_CULL_FACE) && ::glIsEnabled(GL_POLYGON_STIPPLE) && ::glIsEnabled(GL_LIGHT0));
+            ::glDisable(GL_POLYGON_STIPPLE);
+            ::glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            ::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            ::glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+            ::glDisable(GL_LIGHTING);
+
+            const e2e::Picture got = readPicture();
+            long wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int row = kHeight - 1 - y;  // pictures are top row first
+                    wrong += !(got.at(x, row) == (shape.colour(x, y) ? level : before.at(x, row)));
+                }
+            EXPECT_EQ(wrong, 0);
+            std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
+            ::glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_NEAR(depth[static_cast<std::size_t>(y * kWidth + x)], shape.colour(x, y) ? 0.25f : 0.75f,
+                                1e-6)
+                        << x << "," << y;
         }
     }
 }

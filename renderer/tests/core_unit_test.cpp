@@ -186,6 +186,51 @@ TEST(CoreFrameBuffer, WrittenRectsCoverExactlyTheFlaggedPixels) {
     }
 }
 
+// One colour under every written pixel lets the display fill instead of
+// copying pixels; a single pixel that differs, anywhere in any rectangle,
+// must rule that out. Pixels outside the rectangles do not count.
+TEST(CoreFrameBuffer, SharedColorIsFoundOnlyWhenEveryWrittenPixelHasIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int x, y;        // the one pixel given `other`
+        float other[4];  // its colour; the rest is (0.2, 0.4, 0.6, 1)
+        bool shared;
+    };
+    const Case cases[] = {
+        {"all_alike", 0, 0, {0.2f, 0.4f, 0.6f, 1}, true},
+        {"differs_outside_the_rects", 7, 0, {1, 0, 0, 1}, true},
+        {"block_corner_differs_in_alpha", 6, 2, {0.2f, 0.4f, 0.6f, 0.5f}, false},
+        {"bottom_left_pixel_differs", 4, 1, {0.25f, 0.4f, 0.6f, 1}, false},
+        {"row_differs_by_one_step_of_blue", 0, 4, {0.2f, 0.4f, 0.6000001f, 1}, false},
+        {"nan_is_never_shared", 3, 4, {nan, 0.4f, 0.6f, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBuffer fb = flaggedBuffer({"........", "####....", "........", "....###.", "....###.", "........"});
+        for (std::size_t i = 0; i < fb.color.size(); i += 4) {
+            const float base[4] = {0.2f, 0.4f, 0.6f, 1};
+            std::copy(base, base + 4, &fb.color[i]);
+        }
+        std::copy(c.other, c.other + 4, &fb.color[static_cast<std::size_t>(c.y * 8 + c.x) * 4]);
+        std::vector<PixelRect> rects;
+        writtenRects(fb, ColorWritten, rects);
+        ASSERT_EQ(rects.size(), 2u);
+        const float* shared = sharedColor(fb, rects);
+        EXPECT_EQ(shared != nullptr, c.shared);
+        if (shared) {
+            EXPECT_EQ(std::vector<float>(shared, shared + 4), std::vector<float>({0.2f, 0.4f, 0.6f, 1}));
+        }
+    }
+    // A NaN everywhere is not one colour either, and no rectangle is none.
+    FrameBuffer fb = flaggedBuffer({"##......", "........", "........", "........", "........", "........"});
+    std::fill(fb.color.begin(), fb.color.end(), nan);
+    std::vector<PixelRect> rects;
+    writtenRects(fb, ColorWritten, rects);
+    EXPECT_EQ(sharedColor(fb, rects), nullptr);
+    EXPECT_EQ(sharedColor(fb, {}), nullptr);
+}
+
 TEST(CoreFrameBuffer, ClearWrittenForgetsEveryFlag) {
     FrameBuffer fb = flaggedBuffer({"........", ".bbbb...", ".bb##...", ".dd##...", "........", "#......d"});
     ASSERT_TRUE(fb.hasPending());

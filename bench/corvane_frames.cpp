@@ -1,7 +1,8 @@
 // Frame benchmark for corvane: every scene drawn repeatedly at 512 x 512, with
 // software rendering off and with the software pipeline on, in one run.
-// Prints milliseconds per frame for both and their ratio as a markdown table;
-// then scene 4 with finer spheres in place of sphere.obj: 32,768 faces (made
+// Prints milliseconds per frame for both and their ratio as a markdown table,
+// and for a mixed setting its software frame against the same scene drawn
+// with every stage on; then scene 4 with finer spheres in place of sphere.obj: 32,768 faces (made
 // by the generator into a temporary folder) and the 100,000 faces of the
 // build's sphere_100k.obj, with the software's cost per face.
 //
@@ -71,24 +72,59 @@ void drawFrame() {
     glFinish();  // time the whole frame, not just its submission
 }
 
+// Mean time per frame of one run of at least `seconds` and three frames,
+// after warming caches, texture copy and frame buffer.
+double run(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 3; ++i) drawFrame();
+    const auto start = Clock::now();
+    int frames = 0;
+    double elapsed = 0;
+    do {
+        drawFrame();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds || frames < 3);
+    return elapsed * 1000.0 / frames;
+}
+
+double median(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
 // Median over five runs of the mean time per frame of each run.
 double measure(double seconds) {
-    using Clock = std::chrono::steady_clock;
-    for (int i = 0; i < 3; ++i) drawFrame();  // warm caches, texture copy and frame buffer
     std::vector<double> runs;
+    for (int r = 0; r < 5; ++r) runs.push_back(run(seconds / 5));
+    return median(runs);
+}
+
+// A setting's hardware and software frames, median over five runs of each,
+// the runs taking turns: on a machine shared with other work a slow spell
+// then falls on every column rather than on one, and their ratios hold.
+// With againstAllStages a mixed setting (a stage off) is also measured with
+// every stage on, the all-software frame it is held against at the small
+// scenes; otherwise allStages is the software time itself.
+struct Times {
+    double hardware, software, allStages;
+};
+bool mixed(const Options& o) { return !(o.stages[0] && o.stages[1] && o.stages[2] && o.stages[3]); }
+Times measureSetting(const Options& o, double seconds, bool againstAllStages) {
+    Options allStages = o;
+    std::fill(std::begin(allStages.stages), std::end(allStages.stages), true);
+    std::vector<double> hardware, software, all;
     for (int r = 0; r < 5; ++r) {
-        const auto start = Clock::now();
-        int frames = 0;
-        double elapsed = 0;
-        do {
-            drawFrame();
-            ++frames;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < seconds / 5 || frames < 3);
-        runs.push_back(elapsed * 1000.0 / frames);
+        apply(o, false);
+        hardware.push_back(run(seconds / 5));
+        apply(o, true);
+        software.push_back(run(seconds / 5));
+        if (againstAllStages && mixed(o)) {
+            apply(allStages, true);
+            all.push_back(run(seconds / 5));
+        }
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[2];
+    return {median(hardware), median(software), all.empty() ? median(software) : median(all)};
 }
 
 bool shown = false;
@@ -121,19 +157,20 @@ int main(int argc, char** argv) {
 
     std::fprintf(report, "corvane frame times at %d x %d (median of 5 runs, %.1f s per cell)\n\n",
                  glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), seconds);
-    std::fprintf(report, "| scene | settings | hardware ms/frame | software ms/frame | software / hardware |\n");
-    std::fprintf(report, "|---|---|---:|---:|---:|\n");
+    std::fprintf(report,
+                 "| scene | settings | hardware ms/frame | software ms/frame | software / hardware | "
+                 "software / all stages |\n");
+    std::fprintf(report, "|---|---|---:|---:|---:|---:|\n");
     const char* sceneNames[] = {"", "1 quad", "2 quad + polygon", "3 polygon", "4 sphere mesh"};
     for (const Options& o : kOptions) {
         if (!selected(o, filter)) continue;
         for (int scene = 1; scene <= 4; ++scene) {
             sceneMode = scene;
-            apply(o, false);
-            const double hardware = measure(seconds);
-            apply(o, true);
-            const double software = measure(seconds);
-            std::fprintf(report, "| %s | %s | %.3f | %.3f | %.1f |\n", sceneNames[scene], o.name, hardware, software,
-                         software / hardware);
+            const Times t = measureSetting(o, seconds, true);
+            char againstAll[16] = "-";  // a frame with every stage on is its own reference
+            if (mixed(o)) std::snprintf(againstAll, sizeof againstAll, "%.2f", t.software / t.allStages);
+            std::fprintf(report, "| %s | %s | %.3f | %.3f | %.2f | %s |\n", sceneNames[scene], o.name, t.hardware,
+                         t.software, t.software / t.hardware, againstAll);
             std::fflush(report);
         }
     }
@@ -182,10 +219,7 @@ int main(int argc, char** argv) {
         mesh = &bigMesh;
         for (const Options& o : kOptions) {
             if (!selected(o, filter)) continue;
-            apply(o, false);
-            const double hardware = measure(seconds);
-            apply(o, true);
-            const double software = measure(seconds);
+            const auto [hardware, software, allStages] = measureSetting(o, seconds, false);
             std::fprintf(report, "| %s | %s | %.2f | %.2f | %.2f | %.3f |\n", big.name, o.name, hardware, software,
                          software / hardware, software * 1000.0 / static_cast<double>(bigMesh.faces.size()));
             std::fflush(report);

@@ -89,7 +89,8 @@ public:
             ::glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
             ::glShadeModel(GL_FLAT);
             ::glMatrixMode(GL_PROJECTION);
-            ::glOrtho(0, width_, 0, height_, -1, 1);  // vertices at whole pixels
+            // Vertices at whole pixels; popped with the rest at the end.
+            ::glOrtho(0, width_, 0, height_, -1, 1);
             ::glMatrixMode(GL_MODELVIEW);
             ::glBegin(GL_QUADS);
             for (const PixelRect& r : rects) {

@@ -105,9 +105,10 @@ double measure(double seconds) {
 // then falls on every column rather than on one, and their ratios hold.
 // With againstAllStages a mixed setting (a stage off) is also measured with
 // every stage on, the all-software frame it is held against at the small
-// scenes; otherwise allStages is the software time itself.
+// scenes.
 struct Times {
-    double hardware, software, allStages;
+    double hardware, software;
+    double allStages = 0;  // 0: not measured
 };
 bool mixed(const Options& o) { return !(o.stages[0] && o.stages[1] && o.stages[2] && o.stages[3]); }
 Times measureSetting(const Options& o, double seconds, bool againstAllStages) {
@@ -124,7 +125,7 @@ Times measureSetting(const Options& o, double seconds, bool againstAllStages) {
             all.push_back(run(seconds / 5));
         }
     }
-    return {median(hardware), median(software), all.empty() ? median(software) : median(all)};
+    return {median(hardware), median(software), all.empty() ? 0 : median(all)};
 }
 
 bool shown = false;
@@ -167,8 +168,8 @@ int main(int argc, char** argv) {
         for (int scene = 1; scene <= 4; ++scene) {
             sceneMode = scene;
             const Times t = measureSetting(o, seconds, true);
-            char againstAll[16] = "-";  // a frame with every stage on is its own reference
-            if (mixed(o)) std::snprintf(againstAll, sizeof againstAll, "%.2f", t.software / t.allStages);
+            char againstAll[16] = "-";  // a setting with every stage on is its own reference
+            if (t.allStages > 0) std::snprintf(againstAll, sizeof againstAll, "%.2f", t.software / t.allStages);
             std::fprintf(report, "| %s | %s | %.3f | %.3f | %.2f | %s |\n", sceneNames[scene], o.name, t.hardware,
                          t.software, t.software / t.hardware, againstAll);
             std::fflush(report);
@@ -219,9 +220,9 @@ int main(int argc, char** argv) {
         mesh = &bigMesh;
         for (const Options& o : kOptions) {
             if (!selected(o, filter)) continue;
-            const auto [hardware, software, allStages] = measureSetting(o, seconds, false);
-            std::fprintf(report, "| %s | %s | %.2f | %.2f | %.2f | %.3f |\n", big.name, o.name, hardware, software,
-                         software / hardware, software * 1000.0 / static_cast<double>(bigMesh.faces.size()));
+            const Times t = measureSetting(o, seconds, false);
+            std::fprintf(report, "| %s | %s | %.2f | %.2f | %.2f | %.3f |\n", big.name, o.name, t.hardware, t.software,
+                         t.software / t.hardware, t.software * 1000.0 / static_cast<double>(bigMesh.faces.size()));
             std::fflush(report);
         }
         mesh = ownMesh;

@@ -279,6 +279,8 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     // Greyscale and colour, baseline and progressive, all come out as RGB.
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
+    // The rows below are written into a buffer of the header's size: a
+    // decoder that chose another shape must not write past it.
     if (cinfo.output_components != 3 || cinfo.output_width != cinfo.image_width ||
         cinfo.output_height != cinfo.image_height)
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);

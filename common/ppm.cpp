@@ -181,10 +181,8 @@ PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixel
     if (refuseImageSize(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
                         maxBytes))
         return PpmStatus::TooLarge;
-    unsigned char* raster = pixels;
-    const PpmStatus read = readPPMRaster(file, name, header, raster);
+    const PpmStatus read = readPPMRaster(file, name, header, pixels);  // pixels set only on success
     if (read != PpmStatus::Ok) return read;
-    pixels = raster;
     width = header.width;
     height = header.height;
     return PpmStatus::Ok;

@@ -101,27 +101,23 @@ public:
             }
             ::glEnd();
         } else {
-            int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
-            for (const PixelRect& r : rects) {
-                x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
-                x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
-            }
-            const int w = x1 - x0, h = y1 - y0, rowBytes = (w + 7) / 8;
-            std::vector<GLubyte> bits(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h), 0);
+            const PixelRect box = boundingRect(rects);
+            const int rowBytes = (box.width + 7) / 8;
+            std::vector<GLubyte> bits(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(box.height), 0);
             for (const PixelRect& r : rects)
-                for (int y = r.y - y0; y < r.y - y0 + r.height; ++y)
-                    for (int x = r.x - x0; x < r.x - x0 + r.width; ++x)
+                for (int y = r.y - box.y; y < r.y - box.y + r.height; ++y)
+                    for (int x = r.x - box.x; x < r.x - box.x + r.width; ++x)
                         bits[static_cast<std::size_t>(y * rowBytes + x / 8)] |= static_cast<GLubyte>(0x80 >> (x % 8));
             // The raster colour is the current colour when the position is set.
             ::glRasterPos2f(-1, -1);
             x_ = y_ = 0;
-            moveTo(x0, y0);
+            moveTo(box.x, box.y);
             ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             ::glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             ::glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
             ::glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
             ::glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-            ::glBitmap(w, h, 0, 0, 0, 0, bits.data());
+            ::glBitmap(box.width, box.height, 0, 0, 0, 0, bits.data());
         }
         ::glPopAttrib();
     }
@@ -189,10 +185,10 @@ void FrameBuffer::DisplayWritten(bool withDepth) {
         } else if (rects.size() <= kMostColorRects) {
             for (const PixelRect& r : rects) window.draw(r, GL_RGBA, color.data(), width);
         } else {
-            // One rectangle over the pending bounds instead: where the
-            // software wrote nothing it carries the window's own colour, read
-            // back as float, which converts back to the very same value.
-            const PixelRect box{pendingX0, pendingY0, pendingX1 - pendingX0 + 1, pendingY1 - pendingY0 + 1};
+            // One rectangle around them instead: where the software wrote
+            // no colour it carries the window's own, read back as float,
+            // which converts back to the very same value.
+            const PixelRect box = boundingRect(rects);
             std::vector<float> merged(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) * 4);
             WindowPixels::readColor(box, merged.data());
             for (int y = 0; y < box.height; ++y) {
@@ -215,12 +211,7 @@ void FrameBuffer::DisplayWritten(bool withDepth) {
         if (withDepth) {
             writtenRects(*this, DepthWritten, rects);
             if (!rects.empty()) {
-                int x0 = width, y0 = height, x1 = -1, y1 = -1;
-                for (const PixelRect& r : rects) {
-                    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
-                    x1 = std::max(x1, r.x + r.width - 1), y1 = std::max(y1, r.y + r.height - 1);
-                }
-                const PixelRect box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+                const PixelRect box = boundingRect(rects);
                 std::vector<float> merged(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height),
                                           1.0f);
                 for (int y = 0; y < box.height; ++y) {

@@ -104,6 +104,9 @@ struct FrameBuffer {
 // the rows above merged into one rectangle. Pure arithmetic, no GL.
 void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRect>& rects);
 
+// The smallest rectangle that holds every one of rects (empty for none).
+PixelRect boundingRect(const std::vector<PixelRect>& rects);
+
 // The colour every pixel of rects has in fb, bit for bit, or null when two
 // differ or the colour holds a NaN.
 const float* sharedColor(const FrameBuffer& fb, const std::vector<PixelRect>& rects);

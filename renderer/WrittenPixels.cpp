@@ -105,6 +105,16 @@ void writtenRects(const FrameBuffer& fb, unsigned char flag, std::vector<PixelRe
     rects.insert(rects.end(), open.begin(), open.end());
 }
 
+PixelRect boundingRect(const std::vector<PixelRect>& rects) {
+    if (rects.empty()) return {};
+    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].width, y1 = y0 + rects[0].height;
+    for (const PixelRect& r : rects) {
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 const float* sharedColor(const FrameBuffer& fb, const std::vector<PixelRect>& rects) {
     if (rects.empty()) return nullptr;
     const std::size_t width = static_cast<std::size_t>(fb.width);

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -178,10 +179,23 @@ TEST(CoreFrameBuffer, WrittenRectsCoverExactlyTheFlaggedPixels) {
             for (const PixelRect& r : rects)
                 for (int y = r.y; y < r.y + r.height; ++y)
                     for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<std::size_t>(y * 8 + x)];
-            for (int i = 0; i < 48; ++i)
+            int x0 = 8, y0 = 6, x1 = 0, y1 = 0;  // the flagged pixels' bounds, exclusive at the top
+            for (int i = 0; i < 48; ++i) {
                 EXPECT_EQ(covered[static_cast<std::size_t>(i)],
                           (fb.written[static_cast<std::size_t>(i)] & flag) ? 1 : 0)
                     << "pixel " << i % 8 << "," << i / 8 << " flag " << int(flag);
+                if (fb.written[static_cast<std::size_t>(i)] & flag) {
+                    x0 = std::min(x0, i % 8);
+                    y0 = std::min(y0, i / 8);
+                    x1 = std::max(x1, i % 8 + 1);
+                    y1 = std::max(y1, i / 8 + 1);
+                }
+            }
+            const PixelRect bounds = boundingRect(rects);
+            const PixelRect want = rects.empty() ? PixelRect{} : PixelRect{x0, y0, x1 - x0, y1 - y0};
+            EXPECT_EQ(std::vector<int>({bounds.x, bounds.y, bounds.width, bounds.height}),
+                      std::vector<int>({want.x, want.y, want.width, want.height}))
+                << "bounds, flag " << int(flag);
         }
     }
 }

@@ -17,6 +17,21 @@ bool axisDrawable(float start, float size, int pixels) {
     return size / static_cast<float>(pixels) >= std::nextafter(edge, INFINITY) - edge;
 }
 
+// Both axes of a view drawable in a window of the given size. Every change of
+// the view is held to this, so none can leave one that could not be drawn or
+// brought back.
+bool viewDrawable(float left, float bottom, float width, float height, int windowWidth, int windowHeight) {
+    return axisDrawable(left, width, windowWidth) && axisDrawable(bottom, height, windowHeight);
+}
+
+// One line per drag: the pointer goes on moving past the limit.
+void reportLimit(bool& reported, const char* line) {
+    if (reported) return;
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    reported = true;
+}
+
 }  // namespace
 
 Camera2D::Camera2D(float left, float bottom, float viewWidth, float viewHeight)
@@ -37,6 +52,7 @@ bool Camera2D::handleMouse(int button, int state, int x, int y, int modifiers) {
     // Shift wins when both modifiers are held.
     if (leftDown && (modifiers & input::shift)) {
         panning = true;
+        limitReported = false;
     } else if (panning && leftUp) {
         panning = false;
     } else if (leftDown && (modifiers & input::ctrl)) {
@@ -56,9 +72,15 @@ bool Camera2D::handleMotion(int x, int y) {
     bool acted = false;
     if (panning) {
         const float s = viewWidth / static_cast<float>(windowWidth);
-        left -= static_cast<float>(dx) * s;
-        bottom -= static_cast<float>(dy) * s;
-        acted = true;
+        const float newLeft = left - static_cast<float>(dx) * s;
+        const float newBottom = bottom - static_cast<float>(dy) * s;
+        if (viewDrawable(newLeft, newBottom, viewWidth, viewHeight, windowWidth, windowHeight)) {
+            left = newLeft;
+            bottom = newBottom;
+            acted = true;
+        } else {
+            reportLimit(limitReported, "Pan limit: the view cannot be drawn in single precision any further out.");
+        }
     } else if (zooming) {
         const float cx = left + viewWidth / 2.0f;
         const float cy = bottom + viewHeight / 2.0f;
@@ -71,18 +93,15 @@ bool Camera2D::handleMotion(int x, int y) {
         // A view single precision cannot draw is refused: it would collapse
         // against its edge (GL then refuses the projection and shows the wrong
         // part of the world) or overflow, and could never be zoomed back.
-        if (axisDrawable(newLeft, newWidth, windowWidth) && axisDrawable(newBottom, newHeight, windowHeight)) {
+        if (viewDrawable(newLeft, newBottom, newWidth, newHeight, windowWidth, windowHeight)) {
             viewWidth = newWidth;
             viewHeight = newHeight;
             left = newLeft;
             bottom = newBottom;
             acted = true;
-        } else if (f != 1.0f && !limitReported) {
-            // Once per drag: the pointer goes on moving past the limit.
-            std::printf(f < 1.0f ? "Zoom limit: a smaller view cannot be drawn in single precision.\n"
-                                 : "Zoom limit: a wider view would overflow single precision.\n");
-            std::fflush(stdout);
-            limitReported = true;
+        } else if (f != 1.0f) {
+            reportLimit(limitReported, f < 1.0f ? "Zoom limit: a smaller view cannot be drawn in single precision."
+                                                : "Zoom limit: a wider view would overflow single precision.");
         }
     }
     lastX = x;
@@ -95,10 +114,11 @@ void Camera2D::handleReshape(int w, int h) {
     const float s = viewWidth / static_cast<float>(windowWidth);
     const float newWidth = static_cast<float>(w) * s;
     const float newHeight = static_cast<float>(h) * s;
+    const float newBottom = bottom - (newHeight - viewHeight);
     // At the zoom limits the new size could overflow or vanish, and such a
     // view could never be zoomed back; it keeps its size for this window.
-    if (std::isnormal(newWidth) && std::isnormal(newHeight)) {
-        bottom -= newHeight - viewHeight;
+    if (viewDrawable(left, newBottom, newWidth, newHeight, w, h)) {
+        bottom = newBottom;
         viewWidth = newWidth;
         viewHeight = newHeight;
     }

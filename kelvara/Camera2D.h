@@ -28,7 +28,7 @@ struct Camera2D {
     bool zooming;
     int lastX = 0;
     int lastY = 0;
-    bool limitReported = false;  // the zoom limit has been reported in this drag
+    bool limitReported = false;  // a pan or zoom limit has been reported in this drag
 
     // The window starts with one world unit per pixel.
     Camera2D(float left, float bottom, float viewWidth, float viewHeight);
@@ -36,9 +36,10 @@ struct Camera2D {
     // A mouse button event; modifiers as glutGetModifiers reports them at the
     // press. True when it started or ended a drag.
     bool handleMouse(int button, int state, int x, int y, int modifiers);
-    // Pointer motion with a button held. True when it panned or zoomed. A zoom
-    // step single precision cannot draw (pixels smaller than a float step at
-    // the view's edges, or an overflow) is refused with one line per drag.
+    // Pointer motion with a button held. True when it panned or zoomed. A pan
+    // or zoom step to a view single precision cannot draw (pixels smaller
+    // than a float step at the view's edges, or an overflow) is refused with
+    // one line per drag.
     bool handleMotion(int x, int y);
     // The window's new size in pixels. The top-left corner keeps its world
     // point and a pixel keeps its world size. A zero size (a minimised

@@ -158,6 +158,24 @@ TEST(KelvaraCamera, ZoomThatWouldOverflowOrVanishIsRefused) {
     EXPECT_TRUE(tiny.handleMotion(0, 0));  // and it can still zoom out
 }
 
+// At the widest view a pan of a few hundred pixels would carry its far edge
+// past the largest float, after which nothing could bring the view back: the
+// step is refused with one line per drag, and the way back still pans.
+TEST(KelvaraCamera, PanThatWouldOverflowIsRefused) {
+    Camera2D huge(0.0f, 0.0f, 512.0f, 512.0f);
+    huge.viewWidth = huge.viewHeight = FLT_MAX / 1.5f;
+    testing::internal::CaptureStdout();
+    huge.handleMouse(input::leftButton, input::down, 500, 0, input::shift);
+    EXPECT_FALSE(huge.handleMotion(0, 0));     // the view 500 pixels right
+    EXPECT_FALSE(huge.handleMotion(-500, 0));  // and again
+    EXPECT_EQ(huge.left, 0.0f);
+    EXPECT_TRUE(huge.handleMotion(0, 0));  // back the other way
+    EXPECT_LT(huge.left, 0.0f);
+    EXPECT_TRUE(std::isfinite(huge.left + huge.viewWidth));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Pan limit: the view cannot be drawn in single precision any further out.\n");
+}
+
 // Zooming in about a point away from the origin: once a pixel would be
 // smaller than a float step at the view's edges, the step is refused with one
 // line per drag, and every view accepted on the way can be drawn: its edges

@@ -18,8 +18,6 @@ namespace {
 using namespace corvane_e2e;
 using imagetest::Rgba;
 
-const std::string kUsage = "usage: corvane [mesh.obj [texture]]\n";
-
 // A torus of n x m quads about the z axis: a shape of our own, unlike the
 // sphere in every count. Its quads become 2 n m triangles.
 constexpr int kRing = 24, kTube = 12;

@@ -25,6 +25,9 @@ using corvane_pictures::kProbeX;
 using corvane_pictures::kProbeY;
 using corvane_pictures::kSoftwareBackground;
 
+// The usage line that ends every refusal of the command line.
+inline const std::string kUsage = "usage: corvane [mesh.obj [texture]]\n";
+
 // A folder of its own for the program's working directory, removed afterwards.
 struct Folder {
     std::filesystem::path path;

@@ -3,46 +3,17 @@
 // lies far from the origin.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e_corvane.h"
 #include "harness.h"
 #include "image_writers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Picture;
-using e2e::Rgb;
-
-const std::string kUsage = "usage: corvane [mesh.obj [texture]]\n";
-const Rgb kHardwareBackground{51, 51, 51};
-const Rgb kSoftwareBackground{51, 51, 102};
-const int kProbeX = 405, kProbeY = 106;  // inside the viewport, where no scene draws at the start
-
-// A folder of its own for the program's working directory.
-struct Folder {
-    fs::path path;
-    Folder() {
-        char name[] = "/tmp/corvane-limits-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return (path / name).string();
-    }
-};
+using namespace corvane_e2e;
 
 // Runs corvane in its build folder, beside its texture, with `args` (already
 // quoted for the shell) and standard error joined to standard output; returns
@@ -74,15 +45,14 @@ TEST_P(CorvaneOptions, RefusedWithOneLineAndStatusTwoWithoutADisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorvaneOptions,
-    testing::Values(OptionCase{"unknown_option", "--bogus", "Unknown option --bogus; " + kUsage},
-                    OptionCase{"unknown_option_after_a_mesh", "mesh.obj -x", "Unknown option -x; " + kUsage},
-                    OptionCase{"unknown_option_after_glut_options", "-display :99 -geometry 10x10 -sync --bogus",
-                               "Unknown option --bogus; " + kUsage},
-                    OptionCase{"too_many_paths", "a.obj b.ppm c", "Too many arguments; " + kUsage},
-                    OptionCase{"glut_values_are_not_paths", "-geometry 10x10 a.obj b.ppm c",
-                               "Too many arguments; " + kUsage},
-                    OptionCase{"glut_option_without_its_value", "a.obj -display",
-                               "Option -display needs a value; " + kUsage}),
+    testing::Values(
+        OptionCase{"unknown_option", "--bogus", "Unknown option --bogus; " + kUsage},
+        OptionCase{"unknown_option_after_a_mesh", "mesh.obj -x", "Unknown option -x; " + kUsage},
+        OptionCase{"unknown_option_after_glut_options", "-display :99 -geometry 10x10 -sync --bogus",
+                   "Unknown option --bogus; " + kUsage},
+        OptionCase{"too_many_paths", "a.obj b.ppm c", "Too many arguments; " + kUsage},
+        OptionCase{"glut_values_are_not_paths", "-geometry 10x10 a.obj b.ppm c", "Too many arguments; " + kUsage},
+        OptionCase{"glut_option_without_its_value", "a.obj -display", "Option -display needs a value; " + kUsage}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,8 +74,7 @@ constexpr bool kSanitized = false;
 TEST(CorvaneMeshLimits, EndlessOrBinaryMeshIsOneLineAndStatusMinusOne) {
     Folder folder;
     std::vector<imagetest::Rgba> pixels(64 * 64, imagetest::Rgba{200, 10, 30});
-    imagetest::saveFile((folder.path / "picture.png").string(),
-                        imagetest::writePng(imagetest::Rgb, 8, 64, pixels));
+    imagetest::saveFile((folder.path / "picture.png").string(), imagetest::writePng(imagetest::Rgb, 8, 64, pixels));
     const std::string png = (folder.path / "picture.png").string();
     const struct {
         std::string path;
@@ -140,21 +109,14 @@ std::string cubeObj(double cx, double cy, double cz) {
 // Scene 4 on the hardware path, then with software rendering and every stage
 // on, turned so that three faces show.
 std::vector<Picture> meshPictures(const std::string& mesh) {
-    e2e::App app(e2e::builtPath("corvane/corvane"), {mesh}, e2e::builtPath("corvane"));
-    const std::string id = app.window("Sorvex", 0, 0);
-    EXPECT_FALSE(id.empty()) << app.out() << app.err();
-    if (id.empty()) return {};
-    auto frame = [&](Rgb background) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        app.captureUntil(id, [&](const Picture& p) { return p.at(kProbeX, kProbeY) == background; });
-        return app.captureStable(id);
-    };
-    for (const char* k : {"F4", "l", "d", "braceright", "braceright", "braceright", "bracketright", "bracketright"})
-        app.key(id, k);
-    std::vector<Picture> pictures{frame(kHardwareBackground)};
-    for (const char* k : {"space", "1", "2", "3", "4"}) app.key(id, k);
-    pictures.push_back(frame(kSoftwareBackground));
-    EXPECT_EQ(app.err().find("OpenGL ERROR"), std::string::npos) << app.err();
+    Corvane c(e2e::builtPath("corvane"), {mesh});
+    EXPECT_FALSE(c.id.empty()) << c.app.out() << c.app.err();
+    if (c.id.empty()) return {};
+    c.keys({"F4", "l", "d", "braceright", "braceright", "braceright", "bracketright", "bracketright"});
+    std::vector<Picture> pictures{c.frameWithBackground(kHardwareBackground)};
+    c.keys({"space", "1", "2", "3", "4"});
+    pictures.push_back(c.frameWithBackground(kSoftwareBackground));
+    expectNoGLErrors(c);
     return pictures;
 }
 
@@ -164,8 +126,10 @@ std::vector<Picture> meshPictures(const std::string& mesh) {
 // exact, so nothing is lost in moving it.
 TEST(CorvaneMeshLimits, OffCentreMeshDrawsAsTheSameMeshAboutTheOrigin) {
     Folder folder;
-    const std::vector<Picture> centred = meshPictures(folder.write("centred.obj", cubeObj(0, 0, 0)));
-    const std::vector<Picture> away = meshPictures(folder.write("away.obj", cubeObj(1000, -250, 64)));
+    const std::vector<Picture> centred =
+        meshPictures((folder.path / folder.write("centred.obj", cubeObj(0, 0, 0))).string());
+    const std::vector<Picture> away =
+        meshPictures((folder.path / folder.write("away.obj", cubeObj(1000, -250, 64))).string());
     ASSERT_EQ(centred.size(), 2u);
     ASSERT_EQ(away.size(), 2u);
     const char* const paths[] = {"hardware", "software"};

@@ -133,7 +133,7 @@ TEST_P(CorvaneOwnTexture, AndMeshAreDrawnByBothPaths) {
     ASSERT_TRUE(c.app.waitOut("numRasterized = " + std::to_string(2 * kRing * kTube)))
         << "every triangle of the torus is rasterized; last count " << c.lastCount();
     EXPECT_EQ(c.app.out().find("Unable to open"), std::string::npos) << c.app.out();
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CorvaneOwnTexture, testing::ValuesIn(textureCases()),
@@ -162,7 +162,7 @@ TEST(CorvaneOwnContent, LargeTextureIsReducedWithOneLine) {
         ASSERT_TRUE(c.app.waitOut("numRasterized = "));
         const std::string out = c.app.out();
         EXPECT_EQ(out.substr(0, out.find("numRasterized = ")), t.line);
-        expectNoGLErrors(c);
+        expectNoFaults(c.app);
     }
 }
 
@@ -215,7 +215,7 @@ TEST(CorvaneOwnContent, UnreadableTextureIsOneLineAndTheProgramCarriesOn) {
         EXPECT_NE(quad, (Rgb{0, 0, 0})) << "no texture: the vertex colours show";
         EXPECT_EQ(c.app.out(), t.line) << "one line, once";
         EXPECT_TRUE(c.app.running());
-        expectNoGLErrors(c);
+        expectNoFaults(c.app);
     }
 }
 

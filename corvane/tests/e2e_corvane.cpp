@@ -73,9 +73,7 @@ int Corvane::lastCount() const {
     return at == std::string::npos ? -1 : std::stoi(out.substr(at + tag.size()));
 }
 
-void expectNoGLErrors(const Corvane& c) {
-    EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err();
-}
+void expectNoFaults(const e2e::App& app) { EXPECT_EQ(e2e::faultLines(app.err()), ""); }
 
 void expectAgreementFloor(const corvane_pictures::Agreement& a, const Picture& hardware, const Picture& software,
                           double floor, const std::string& name) {
@@ -108,7 +106,7 @@ void expectSoftwareAgrees(corvane_pictures::Program& program, const AgreementCas
     testing::Test::RecordProperty("agreeing_share", std::to_string(a.share()));
     ASSERT_GT(a.drawn, 10000) << "the scene was not drawn";
     expectAgreementFloor(a, hardware, software, c.floor, pictures + c.name);
-    EXPECT_EQ(program.app().err().find("OpenGL ERROR"), std::string::npos) << program.app().err();
+    expectNoFaults(program.app());
 }
 
 void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
@@ -134,11 +132,11 @@ void expectSoftwareMatchesHardware(Corvane& c, const MatchCase& setting, std::in
                 if (software.at(x, y) == kSoftwareBackground) software.set(x, y, kHardwareBackground);
         // The hand-off gives the hardware the same vertices it would have
         // transformed itself; allow only a rounding step per channel.
-        const e2e::Comparison cmp = e2e::comparePictures(
-            software, hardware, 2, pictures + setting.name + "_" + (scene + 1));
+        const e2e::Comparison cmp =
+            e2e::comparePictures(software, hardware, 2, pictures + setting.name + "_" + (scene + 1));
         EXPECT_EQ(cmp.mismatched, 0) << cmp.message;
     }
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 }  // namespace corvane_e2e

@@ -62,7 +62,8 @@ public:
     std::string id;
 };
 
-void expectNoGLErrors(const Corvane& c);
+// No OpenGL error and no sanitizer report on the program's standard error.
+void expectNoFaults(const e2e::App& app);
 
 // The floor under a software picture's agreement with the hardware's: below
 // it the test fails and leaves <name>_want.png (the hardware's picture),

@@ -59,7 +59,7 @@ TEST(CorvaneE2E, StatusLinesOnlyAfterTheFiveSwitchKeys) {
             "braceright", "x", "F2", "F3", "F1", "Left", "Right", "Up", "Down", "Page_Up", "Page_Down"});
     c.frame();
     EXPECT_EQ(c.app.out(), expected);
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 TEST(CorvaneE2E, SceneFourPrintsTheRasterizedCountEveryFrame) {
@@ -90,7 +90,7 @@ TEST(CorvaneE2E, SceneFourPrintsTheRasterizedCountEveryFrame) {
     c.keys({"l", "t"});
     c.frame();
     EXPECT_EQ(c.countLines("numRasterized = "), counts);
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 // A mesh that cannot be opened, the default one or one named on the command
@@ -133,7 +133,7 @@ TEST(CorvaneE2E, MissingTextureIsReportedAndTheProgramCarriesOn) {
     EXPECT_NEAR(sw.g, hw.g, 3);
     EXPECT_NEAR(sw.b, hw.b, 3);
     EXPECT_NE(hw, kHardwareBackground);
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 // A texture file that never ends (here /dev/zero) is refused at once by its
@@ -151,7 +151,7 @@ TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
     const Picture scene = c.frameWithBackground(kHardwareBackground);
     EXPECT_NE(scene.at(200, 300), kHardwareBackground) << "quad interior";
     EXPECT_TRUE(c.app.running());
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 class CorvaneSoftwareMatchesHardware : public testing::TestWithParam<MatchCase> {};
@@ -198,7 +198,7 @@ TEST(CorvaneE2E, WindowsUnder200PixelsDrawWithoutGLErrors) {
     const Picture after = c.frameWithBackground(kHardwareBackground);
     const e2e::Comparison cmp = e2e::comparePictures(after, normal, 0, "corvane_after_small_windows");
     EXPECT_TRUE(cmp.ok) << cmp.message;
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
 }
 
 }  // namespace

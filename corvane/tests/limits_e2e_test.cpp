@@ -116,7 +116,7 @@ std::vector<Picture> meshPictures(const std::string& mesh) {
     std::vector<Picture> pictures{c.frameWithBackground(kHardwareBackground)};
     c.keys({"space", "1", "2", "3", "4"});
     pictures.push_back(c.frameWithBackground(kSoftwareBackground));
-    expectNoGLErrors(c);
+    expectNoFaults(c.app);
     return pictures;
 }
 

@@ -48,11 +48,8 @@ public:
     Dice dice;
     std::ostringstream log;
 
-    const std::string& logPath() const { return logPath_; }
     // Logs an input sent by other means than the windows' own.
     void note(const std::string& line) { log << line << "\n"; }
-    // Picks one kind of input by weight and sends it.
-    void sendOne(const InputTable& table);
     // Sends up to `length` inputs while the program runs, then calls `more`
     // until it returns false; lets the program settle, writes the log and
     // prints the times, after `remark` (read once everything was sent).
@@ -67,6 +64,9 @@ public:
                      const std::string& what) const;
 
 private:
+    // Picks one kind of input by weight and sends it.
+    void sendOne(const InputTable& table);
+
     std::string logPath_;
     testing::ScopedTrace trace_;
 };

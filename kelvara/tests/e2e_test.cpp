@@ -244,14 +244,6 @@ TEST_F(KelvaraE2E, CtrlDragZoomsAboutCentreAndUpperRKeepsTheZoom) {
                  "origin");
 }
 
-// Every pixel of the picture is near the colour.
-bool filledWith(const Picture& p, Rgb c) {
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (!near(p.at(x, y), c)) return false;
-    return !p.empty();
-}
-
 // Ctrl+drags down zoom in about world (256, 256), the middle of a green
 // block in a blue image, until single precision cannot draw a smaller view.
 // The deepest view accepted must still show the block filling the window; a
@@ -279,11 +271,10 @@ TEST_F(KelvaraE2E, DeepestZoomInKeepsTheZoomedPicture) {
     int refused = 0;
     for (std::size_t at = out.find(limit); at != std::string::npos; at = out.find(limit, at + 1)) ++refused;
     const Picture deepest = app->captureStable(viewer);
-    if (!filledWith(deepest, green)) {
-        e2e::savePng(deepest, e2e::artifactDir() + "/kelvara_deepest_zoom_got.png");
-        ADD_FAILURE() << "after " << drags << " drags the window is not filled with the block: " << e2e::artifactDir()
-                      << "/kelvara_deepest_zoom_got.png";
-    }
+    ASSERT_FALSE(deepest.empty());
+    const auto filled =
+        e2e::comparePictures(deepest, Picture(deepest.width, deepest.height, green), 8, "kelvara_deepest_zoom");
+    EXPECT_TRUE(filled.ok) << "after " << drags << " drags the window is not filled with the block: " << filled.message;
 
     for (int i = 0; i < 3; ++i) zoomIn();
     EXPECT_TRUE(app->waitOut(limit, refused + 3)) << app->out();

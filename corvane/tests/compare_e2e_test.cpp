@@ -17,13 +17,6 @@ namespace {
 
 using namespace corvane_pictures;
 
-// How often `needle` occurs in `text`.
-int occurrences(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
-    return n;
-}
-
 // The last whole line of `text` that starts with `prefix`, or "".
 std::string lastLine(const std::string& text, const std::string& prefix) {
     const size_t start = text.rfind("\n" + prefix);
@@ -48,7 +41,7 @@ struct Corvane {
     void keys(std::initializer_list<const char*> keysyms) {
         for (const char* k : keysyms) app.key(id, k);
     }
-    int agreementLines() const { return occurrences(app.out(), "Agreement: "); }
+    int agreementLines() const { return e2e::occurrences(app.out(), "Agreement: "); }
     // Presses a key that redraws the view; returns the finished frame once
     // its agreement line is out.
     Picture viewAfter(const char* keysym) {
@@ -190,7 +183,7 @@ TEST(CorvaneCompareView, SceneFourCountsTheSoftwareDrawingOnce) {
     c.viewAfter("l");
     c.viewAfter("l");
     const std::string viewOut = c.app.out().substr(start);
-    EXPECT_EQ(occurrences(viewOut, "numRasterized = "), occurrences(viewOut, "Agreement: ")) << viewOut;
+    EXPECT_EQ(e2e::occurrences(viewOut, "numRasterized = "), e2e::occurrences(viewOut, "Agreement: ")) << viewOut;
     // Each frame: its count, then its agreement line.
     for (size_t at = viewOut.find("Agreement: "); at != std::string::npos; at = viewOut.find("Agreement: ", at + 1)) {
         const size_t lineStart = viewOut.rfind('\n', at - 2);

@@ -267,9 +267,7 @@ TEST_F(KelvaraE2E, DeepestZoomInKeepsTheZoomedPicture) {
     }
     EXPECT_TRUE(app->waitOut(limit)) << drags << " drags and no zoom limit";
     // A drag may have been refused before the line was seen.
-    const std::string out = app->out();
-    int refused = 0;
-    for (std::size_t at = out.find(limit); at != std::string::npos; at = out.find(limit, at + 1)) ++refused;
+    const int refused = e2e::occurrences(app->out(), limit);
     const Picture deepest = app->captureStable(viewer);
     ASSERT_FALSE(deepest.empty());
     const auto filled =

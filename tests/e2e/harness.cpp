@@ -313,14 +313,17 @@ double App::cpuWhileIdle(double settle, double window) {
 std::string App::out() const { return readFile(outPath_); }
 std::string App::err() const { return readFile(errPath_); }
 
+int occurrences(const std::string& text, const std::string& needle) {
+    int found = 0;
+    for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + needle.size()))
+        ++found;
+    return found;
+}
+
 bool App::waitOut(const std::string& needle, int count, double timeout) {
     auto start = Clock::now();
     for (;;) {
-        std::string text = out();
-        int found = 0;
-        for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + needle.size()))
-            ++found;
-        if (found >= count) return true;
+        if (occurrences(out(), needle) >= count) return true;
         if (since(start) >= timeout) return false;
         pause(0.05);
     }

@@ -50,6 +50,9 @@ struct Comparison {
 Comparison comparePictures(const Picture& got, const Picture& want, int tolerance,
                            const std::string& name);
 
+// How often `needle` occurs in `text`, counted without overlaps.
+int occurrences(const std::string& text, const std::string& needle);
+
 // Writes a picture as PNG (through ImageMagick).
 void savePng(const Picture& picture, const std::string& path);
 

@@ -82,12 +82,6 @@ struct Inputs {
     };
 };
 
-int count(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
 TEST(ZentrillRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     e2e::RandomRun run("zentrill", defaultSeed);
     e2e::App app(e2e::builtPath("zentrill/zentrill"));
@@ -98,7 +92,7 @@ TEST(ZentrillRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
     // The first frame at 512 x 512 is the dearest; the stream starts small.
     window.resize(160, 160);
     const e2e::Sent sent = run.send(app, streamLength, inputs.table, {}, [&] {
-        return "zoom limits met: " + std::to_string(count(app.out(), "Zoom limit")) + "; ";
+        return "zoom limits met: " + std::to_string(e2e::occurrences(app.out(), "Zoom limit")) + "; ";
     });
     ASSERT_NO_FATAL_FAILURE(run.expectRunningQuietAndIdle(app, sent));
 

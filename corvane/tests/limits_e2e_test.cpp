@@ -55,17 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"glut_option_without_its_value", "a.obj -display", "Option -display needs a value; " + kUsage}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A mesh that is endless or not text is refused with one line naming it and
 // the status of an unreadable mesh, within a bounded address space (the old
@@ -89,7 +78,7 @@ TEST(CorvaneMeshLimits, EndlessOrBinaryMeshIsOneLineAndStatusMinusOne) {
         // 4 GB of address space is far more than a refusal needs; the timeout
         // only keeps a hang from holding up the suite. AddressSanitizer reserves
         // terabytes of shadow memory up front, so there only the timeout holds.
-        const std::string out = runCorvane(kSanitized ? "exec timeout 60" : "ulimit -v 4000000; exec timeout 60",
+        const std::string out = runCorvane(e2e::kSanitized ? "exec timeout 60" : "ulimit -v 4000000; exec timeout 60",
                                            "'" + c.path + "'", &status);
         EXPECT_EQ(status, 255) << out.substr(0, 400);
         EXPECT_EQ(out, "Cannot read mesh " + c.path + ": " + c.reason + "; exiting.\n") << out.substr(0, 400);

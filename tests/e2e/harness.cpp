@@ -271,7 +271,16 @@ bool App::running() {
     return r == 0;
 }
 
+double timeScale() {
+    const char* text = std::getenv("SUITE_TIME_SCALE");
+    char* end = nullptr;
+    const double given = text ? std::strtod(text, &end) : 0;
+    if (text && end != text && *end == '\0' && given >= 1 && given <= 100) return given;
+    return kSanitized ? 4.0 : 1.0;
+}
+
 int App::wait(double timeout) {
+    timeout *= timeScale();
     auto start = Clock::now();
     while (running() && since(start) < timeout) pause(0.02);
     return exited_ ? status_ : -1;
@@ -295,6 +304,7 @@ double App::cpuSeconds() const {
 }
 
 double App::cpuWhileIdle(double settle, double window) {
+    settle *= timeScale();
     auto start = Clock::now();
     double before = cpuSeconds();
     while (before >= 0 && since(start) < settle) {
@@ -321,6 +331,7 @@ int occurrences(const std::string& text, const std::string& needle) {
 }
 
 bool App::waitOut(const std::string& needle, int count, double timeout) {
+    timeout *= timeScale();
     auto start = Clock::now();
     for (;;) {
         if (occurrences(out(), needle) >= count) return true;
@@ -330,6 +341,7 @@ bool App::waitOut(const std::string& needle, int count, double timeout) {
 }
 
 std::string App::window(const std::string& title, int x, int y, double timeout) {
+    timeout *= timeScale();
     auto start = Clock::now();
     std::string id;
     while (id.empty() && since(start) < timeout) {
@@ -416,6 +428,7 @@ Picture App::capture(const std::string& windowId) {
 
 Picture App::captureUntil(const std::string& windowId, const std::function<bool(const Picture&)>& pred,
                           double timeout) {
+    timeout *= timeScale();
     auto start = Clock::now();
     Picture picture = capture(windowId);
     while (!(!picture.empty() && pred(picture)) && since(start) < timeout) {
@@ -426,6 +439,7 @@ Picture App::captureUntil(const std::string& windowId, const std::function<bool(
 }
 
 Picture App::captureStable(const std::string& windowId, double timeout) {
+    timeout *= timeScale();
     auto start = Clock::now();
     Picture previous = capture(windowId);
     for (;;) {

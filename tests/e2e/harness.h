@@ -32,6 +32,27 @@ struct Picture {
     bool uniform() const;
 };
 
+// True in the AddressSanitizer build, whose programs run several times slower
+// and reserve their shadow memory up front.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// How many times longer than on a quiet machine a wait may last before it
+// gives up: 4 in the sanitizer build, 1 otherwise, or $SUITE_TIME_SCALE when
+// it holds a number of at least 1 (for a busy machine). Every timeout of the
+// waits below is multiplied by it; a wait still ends as soon as what it waits
+// for has happened, so only a failing check takes longer.
+double timeScale();
+
 // Where a test's failure pictures go: $SUITE_ARTIFACT_DIR/<name>_got.png etc.
 std::string artifactDir();
 // Path of a built program or file below the build tree.
@@ -66,7 +87,7 @@ public:
     App& operator=(const App&) = delete;
 
     // Waits for a window whose title is exactly `title`; returns its X id, or
-    // "" after the timeout. The window is moved to (x, y) so that nothing of it
+    // "" after the timeout (scaled by timeScale(), as every timeout here is). The window is moved to (x, y) so that nothing of it
     // is off screen (there is no window manager).
     std::string window(const std::string& title, int x = 0, int y = 0, double timeout = 15);
 

@@ -211,4 +211,33 @@ TEST(Harness, ExitStatusAndOutputOfAProgramWithoutWindow) {
     EXPECT_EQ(app.err(), "oops\n");
 }
 
+// A loaded machine or the sanitizer build stretches every wait by the time
+// scale; a wait still ends as soon as its event comes, and a scale that is
+// not a number of at least 1 falls back to the build's own.
+TEST(Harness, WaitsStretchByTheTimeScale) {
+    const char* saved = std::getenv("SUITE_TIME_SCALE");
+    const std::string restore = saved ? saved : "";
+    const double own = e2e::kSanitized ? 4.0 : 1.0;
+    for (const char* bad : {"", "abc", "0.5", "2x", "-3", "1e9"}) {
+        setenv("SUITE_TIME_SCALE", bad, 1);
+        EXPECT_EQ(e2e::timeScale(), own) << "SUITE_TIME_SCALE=" << bad;
+    }
+    setenv("SUITE_TIME_SCALE", "1", 1);
+    {
+        e2e::App late("/bin/sh", {"-c", "sleep 1.5; echo late"});
+        EXPECT_FALSE(late.waitOut("late", 1, 0.3)) << "the output came before the child slept";
+    }
+    setenv("SUITE_TIME_SCALE", "20", 1);
+    EXPECT_EQ(e2e::timeScale(), 20.0);
+    {
+        e2e::App late("/bin/sh", {"-c", "sleep 1.5; echo late"});
+        EXPECT_TRUE(late.waitOut("late", 1, 0.3)) << "a 0.3 s wait scaled by 20 gave up before 1.5 s";
+        EXPECT_EQ(late.wait(0.3), 0);
+    }
+    if (saved)
+        setenv("SUITE_TIME_SCALE", restore.c_str(), 1);
+    else
+        unsetenv("SUITE_TIME_SCALE");
+}
+
 }  // namespace

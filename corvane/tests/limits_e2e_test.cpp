@@ -55,7 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"glut_option_without_its_value", "a.obj -display", "Option -display needs a value; " + kUsage}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
-
 // A mesh that is endless or not text is refused with one line naming it and
 // the status of an unreadable mesh, within a bounded address space (the old
 // reader grew its line buffer until memory ran out), and none of its bytes

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "CorvaneState.h"
 #include "harness.h"
 #include "random_driver.h"
 
@@ -23,13 +25,35 @@ constexpr std::uint32_t defaultSeed = 1337;
 // resizes a few times that, and the run must stay well under a minute.
 constexpr int streamLength = 400;
 
-const std::vector<std::string> boundKeys = {
-    "space",        "1",         "2",         "3", "4", "B", "b", "d", "i", "l", "m", "n", "p", "t", "w", "bracketleft",
-    "bracketright", "braceleft", "braceright"};
+// The X keysym that types a key of the table. A key this does not know is
+// named "" and fails the test below, so a key added later is pressed too.
+std::string keysymOf(const KeyBinding& b) {
+    static const std::map<int, std::string> special = {
+        {specialKey::F1, "F1"},          {specialKey::F2, "F2"},
+        {specialKey::F3, "F3"},          {specialKey::F4, "F4"},
+        {specialKey::Left, "Left"},      {specialKey::Right, "Right"},
+        {specialKey::Up, "Up"},          {specialKey::Down, "Down"},
+        {specialKey::PageUp, "Page_Up"}, {specialKey::PageDown, "Page_Down"}};
+    static const std::map<int, std::string> punctuation = {
+        {' ', "space"}, {'[', "bracketleft"}, {']', "bracketright"}, {'{', "braceleft"}, {'}', "braceright"}};
+    const auto& names = b.special ? special : punctuation;
+    if (const auto it = names.find(b.key); it != names.end()) return it->second;
+    const bool letterOrDigit =
+        (b.key >= 'a' && b.key <= 'z') || (b.key >= 'A' && b.key <= 'Z') || (b.key >= '0' && b.key <= '9');
+    return !b.special && letterOrDigit ? std::string(1, static_cast<char>(b.key)) : "";
+}
+
+std::vector<std::string> keysOfTable(bool special) {
+    std::vector<std::string> keys;
+    for (const KeyBinding& b : keyBindings())
+        if (b.special == special) keys.push_back(keysymOf(b));
+    return keys;
+}
+
+const std::vector<std::string> boundKeys = keysOfTable(false);
 const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
                                               "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
-const std::vector<std::string> boundSpecialKeys = {"F1",    "F2", "F3",   "F4",      "Left",
-                                                   "Right", "Up", "Down", "Page_Up", "Page_Down"};
+const std::vector<std::string> boundSpecialKeys = keysOfTable(true);
 const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "Home", "End", "Insert", "KP_Begin"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 const std::vector<std::string> heldKeys = {"shift", "ctrl", "alt", "w", "space"};
@@ -67,6 +91,8 @@ struct Inputs {
 };
 
 TEST(CorvaneRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
+    for (const std::vector<std::string>* keys : {&boundKeys, &boundSpecialKeys})
+        for (const std::string& k : *keys) ASSERT_NE(k, "") << "a key of the table has no keysym here";
     e2e::RandomRun run("corvane", defaultSeed);
     e2e::App app(e2e::builtPath("corvane/corvane"), {}, e2e::builtPath("corvane"));
     e2e::RandomWindow window{run, app, app.window("Sorvex"), ""};

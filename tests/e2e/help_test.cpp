@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneState.h"
 #include "harness.h"
 
 namespace {
@@ -16,10 +17,8 @@ struct HelpCase {
 };
 
 const HelpCase kPrograms[] = {
-    {"corvane/corvane",
-     "usage: corvane [mesh.obj [texture]]\n",
-     {"space ", "1 2 3 4", "F1 F2 F3 F4", "  l ", "  t ", "  b ",       "  m ",    "  i ", "  n ", "  p ",
-      "  d ",   "  B ",    "  w ",        "[ ]",  "{ }",  "arrow keys", "Page Up", "PNG",  "JPEG", "-display"}},
+    // corvane's rows of keys come whole from its key table, below.
+    {"corvane/corvane", "usage: corvane [mesh.obj [texture]]\n", {"PNG", "JPEG", "-display"}},
     {"kelvara/kelvara",
      "usage: kelvara <image1> <image2> <image3> ...\n",
      {"1 ... 8", "  r ", "  R ", "Shift + left drag", "Ctrl + left drag", "Transform parameters", "PNG", "JPEG"}},
@@ -39,6 +38,15 @@ TEST(Help, EveryProgramPrintsUsageAndInputsWithoutADisplay) {
             for (const std::string& m : c.mentions) EXPECT_NE(out.find(m), std::string::npos) << m << "\n" << out;
         }
     }
+}
+
+// Every row of corvane's key table, as the table words it, so a key added
+// to the table is listed or this fails.
+TEST(Help, CorvaneListsEveryKeyOfItsTable) {
+    int status = -1;
+    const std::string out = e2e::run("env -u DISPLAY " + e2e::builtPath("corvane/corvane") + " --help 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find(keysHelp()), std::string::npos) << "want the rows\n" << keysHelp() << "in\n" << out;
 }
 
 // Without arguments kelvara prints its usage line and nothing else.

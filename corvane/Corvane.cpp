@@ -191,11 +191,12 @@ void drawScene(int scene, bool countLine) {
 }
 
 // Resets what the scene options changed, then shows the pixels the software
-// wrote since it last handed over to the hardware.
-void showFrameBuffer() {
+// wrote since it last handed over to the hardware; with depth, their depth
+// too, so that the window's depth is the frame's on either path.
+void showFrameBuffer(bool depth) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_DEPTH_TEST);
-    theSorvex.displayFrameBuffer(false);
+    theSorvex.displayFrameBuffer(depth);
 }
 
 // Where the quad and the mesh stand, on the modelview: moved by offset, turned
@@ -214,15 +215,15 @@ void multObjectTransform(const float offset[3], const Turn& turn, float turnY, f
 }
 
 // The scene's frame in the back buffer, from the background to the software's
-// pixels.
-void drawSceneFrame(int w, int h, bool countLine) {
+// pixels (and their depth with softwareDepth).
+void drawSceneFrame(int w, int h, bool countLine, bool softwareDepth = false) {
     drawBackground(w, h);
     setFaceAndDepthOptions(backFaceCulling, wireframe, depthTest);
     setCamera(perspective, w, h);
     setLightAndMaterial();
     checkGLError("display() - 2");
     drawScene(sceneMode, countLine);
-    showFrameBuffer();
+    showFrameBuffer(softwareDepth);
 }
 
 PathPictures comparison;  // the comparison view's, kept so that a frame of the same size allocates nothing
@@ -329,13 +330,10 @@ void drawPathPictures(int w, int h, PathPictures& out, bool withDepth, bool coun
     // Only this drawing may print scene 4's count, so it counts the
     // software's triangles as the normal view would.
     const Clock::time_point softwareStart = Clock::now();
-    drawSceneFrame(w, h, countLine);
-    if (withDepth) {
-        // The software's last pixels bring their depth too, so that the
-        // window's depth is this drawing's, whichever path drew each pixel.
-        theSorvex.displayFrameBuffer(true);
-        readWindowDepth(w, h, out.softwareDepth);
-    }
+    // The software's last pixels bring their depth too, so that the window's
+    // depth is this drawing's, whichever path drew each pixel.
+    drawSceneFrame(w, h, countLine, withDepth);
+    if (withDepth) readWindowDepth(w, h, out.softwareDepth);
     readWindow(w, h, out.software);
     out.softwareMs = millisecondsSince(softwareStart);
 }

@@ -23,14 +23,15 @@ constexpr std::uint32_t defaultSeed = 1337;
 // resizes a few times that, and the run must stay well under a minute.
 constexpr int streamLength = 400;
 
+// s (save) is left out: it writes files into the working directory, the build's.
 const std::vector<std::string> boundKeys = {
     "space",        "1",         "2",         "3", "4", "B", "b", "d", "i", "l", "m", "n", "p", "t", "w", "bracketleft",
-    "bracketright", "braceleft", "braceright"};
+    "bracketright", "braceleft", "braceright", "question"};
 const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
                                               "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
 const std::vector<std::string> boundSpecialKeys = {"F1",    "F2", "F3",   "F4",      "Left",
-                                                   "Right", "Up", "Down", "Page_Up", "Page_Down"};
-const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "Home", "End", "Insert", "KP_Begin"};
+                                                   "Right", "Up", "Down", "Page_Up", "Page_Down", "Home"};
+const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "End", "Insert", "KP_Begin"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 const std::vector<std::string> heldKeys = {"shift", "ctrl", "alt", "w", "space"};
 // Often below the 200-pixel border, often 1 x 1, sometimes large.

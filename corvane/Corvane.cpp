@@ -185,7 +185,13 @@ void drawScene(int scene, bool countLine) {
         case 1: drawQuad(); break;
         case 2: drawQuad(); drawPolygon(); break;
         case 3: drawPolygon(); break;
-        case 4: countLine ? drawMesh() : drawMeshOnly(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); break;
+        case 4:
+            if (countLine) {
+                drawMesh();
+            } else {
+                drawMeshOnly(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+            }
+            break;
         default: break;
     }
 }
@@ -328,10 +334,10 @@ void drawPathPictures(int w, int h, PathPictures& out, bool withDepth, bool coun
     out.hardwareMs = millisecondsSince(hardwareStart);
 
     // Only this drawing may print scene 4's count, so it counts the
-    // software's triangles as the normal view would.
+    // software's triangles as the normal view would. With depth, the
+    // software's last pixels bring their depth too, so that the window's depth
+    // is this drawing's, whichever path drew each pixel.
     const Clock::time_point softwareStart = Clock::now();
-    // The software's last pixels bring their depth too, so that the window's
-    // depth is this drawing's, whichever path drew each pixel.
     drawSceneFrame(w, h, countLine, withDepth);
     if (withDepth) readWindowDepth(w, h, out.softwareDepth);
     readWindow(w, h, out.software);
@@ -358,12 +364,14 @@ void askPixel(int windowX, int windowY) {
     if (placeOf(q) == PixelPlace::Viewport) {
         static PathPictures pictures;
         drawPathPictures(w, h, pictures, true, false);
-        const std::size_t i = static_cast<std::size_t>(q.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(q.x);
+        const std::size_t i =
+            static_cast<std::size_t>(q.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(q.x);
         auto colorAt = [i](const std::vector<std::uint8_t>& rgb) {
             return PixelColor{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
         };
         q.hardware = {"hardware", true, colorAt(pictures.hardware), pictures.hardwareDepth[i]};
-        q.software.push_back({"software", pictures.softwareOn, colorAt(pictures.software), pictures.softwareDepth[i]});
+        q.software.push_back(
+            {"software", pictures.softwareOn, colorAt(pictures.software), pictures.softwareDepth[i]});
     }
     std::fputs(pixelReport(q).c_str(), stdout);
 }
@@ -471,7 +479,8 @@ void drawMeshOnly(int w, int h) {
     if (lighting) glEnable(GL_LIGHTING);
     theSorvex.numRasterized = 0;
 
-    const float scale = fitModel ? fitScale(meshRadius, {perspective, w, h}) : meshScale(mesh->boundsMin, mesh->boundsMax);
+    const float scale =
+        fitModel ? fitScale(meshRadius, {perspective, w, h}) : meshScale(mesh->boundsMin, mesh->boundsMax);
     glPushMatrix();
     multObjectTransform(objectOffset, trackball.turn(), spinY, spinZ, scale);
     theSorvex.glColor4f(0.4f, 1, 1, 1);

@@ -34,6 +34,6 @@ double viewRadius(const FitCamera& camera, double fill) {
 float fitScale(double radius, const FitCamera& camera) {
     if (!(radius > 0) || !std::isfinite(radius)) return 1.0f;
     const double scale = viewRadius(camera, kFitFill) / radius;
-    return static_cast<float>(std::clamp(scale, double(std::numeric_limits<float>::min()),
-                                         double(std::numeric_limits<float>::max())));
+    return static_cast<float>(
+        std::clamp(scale, double(std::numeric_limits<float>::min()), double(std::numeric_limits<float>::max())));
 }

@@ -21,8 +21,8 @@ std::vector<unsigned char> encodePng(const SavedPicture& p, std::string& error) 
     const std::size_t row = static_cast<std::size_t>(p.width) * 3;
     std::vector<unsigned char> topFirst(row * static_cast<std::size_t>(p.height));
     for (int y = 0; y < p.height; ++y)
-        std::memcpy(&topFirst[static_cast<std::size_t>(p.height - 1 - y) * row], p.rgb + static_cast<std::size_t>(y) * row,
-                    row);
+        std::memcpy(&topFirst[static_cast<std::size_t>(p.height - 1 - y) * row],
+                    p.rgb + static_cast<std::size_t>(y) * row, row);
 
     const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!ctx) {

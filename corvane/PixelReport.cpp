@@ -13,11 +13,16 @@ PixelPlace placeOf(const PixelQuery& q) {
 
 std::string describeClass(const PixelClass& c) {
     switch (c.kind) {
-        case PixelKind::Background: return "background in both";
-        case PixelKind::Agree: return "agree";
-        case PixelKind::Differ: return "differ by " + std::to_string(c.delta) + "/255";
-        case PixelKind::SoftwareOnly: return "software only";
-        case PixelKind::HardwareOnly: return "hardware only";
+        case PixelKind::Background:
+            return "background in both";
+        case PixelKind::Agree:
+            return "agree";
+        case PixelKind::Differ:
+            return "differ by " + std::to_string(c.delta) + "/255";
+        case PixelKind::SoftwareOnly:
+            return "software only";
+        case PixelKind::HardwareOnly:
+            return "hardware only";
     }
     return "";
 }
@@ -27,8 +32,8 @@ namespace {
 std::string sampleText(const PathSample& s) {
     if (!s.on) return s.path + ": off";
     char text[128];
-    std::snprintf(text, sizeof text, "%s rgb(%d, %d, %d) depth %.6f", s.path.c_str(), s.color.r, s.color.g,
-                  s.color.b, static_cast<double>(s.depth));
+    std::snprintf(text, sizeof text, "%s rgb(%d, %d, %d) depth %.6f", s.path.c_str(), s.color.r, s.color.g, s.color.b,
+                  static_cast<double>(s.depth));
     return text;
 }
 
@@ -47,7 +52,8 @@ std::string pixelReport(const PixelQuery& q) {
                           "drawn there.\n",
                           q.x, q.y, q.viewportX, q.viewportY, q.viewportWidth, q.viewportHeight);
             return head;
-        case PixelPlace::Viewport: break;
+        case PixelPlace::Viewport:
+            break;
     }
     std::snprintf(head, sizeof head, "Pixel (%d, %d): ", q.x, q.y);
     std::string line = head + sampleText(q.hardware);

@@ -225,7 +225,8 @@ TEST(CorvaneStudyKeys, MouseButtonsMoveTurnAndAsk) {
     EXPECT_EQ(turnAngle(trackball.turn()), 0);
 
     // '?' and 's' leave their request for the window, taken once.
-    for (const auto& [key, request] : {std::pair{'?', WindowRequest::AskPixel}, std::pair{'s', WindowRequest::SavePictures}}) {
+    for (const auto& [key, request] :
+         {std::pair{'?', WindowRequest::AskPixel}, std::pair{'s', WindowRequest::SavePictures}}) {
         EXPECT_FALSE(handleKey(static_cast<unsigned char>(key)));
         EXPECT_EQ(takeWindowRequest(), request);
         EXPECT_EQ(takeWindowRequest(), WindowRequest::None);

@@ -156,7 +156,8 @@ struct Reading {
 // The last line about a pixel on standard output, read back.
 bool lastReading(const std::string& out, Reading& r) {
     static const std::regex line(
-        R"(Pixel \((\d+), (\d+)\): hardware rgb\((\d+), (\d+), (\d+)\) depth ([0-9.]+), software(?:: (off)| rgb\((\d+), (\d+), (\d+)\) depth ([0-9.]+)(?: \[([^\]]+)\])?)\n)");
+        R"(Pixel \((\d+), (\d+)\): hardware rgb\((\d+), (\d+), (\d+)\) depth ([0-9.]+), )"
+        R"(software(?:: (off)| rgb\((\d+), (\d+), (\d+)\) depth ([0-9.]+)(?: \[([^\]]+)\])?)\n)");
     std::smatch m;
     std::string::const_iterator from = out.begin();
     bool found = false;
@@ -253,8 +254,9 @@ TEST(CorvaneStudy, PixelQueryReportsThePixelsOfBothPictures) {
     EXPECT_TRUE(r.softwareOff);
     EXPECT_EQ(r.hardware, pictures.hardware.at(256, 256));
     c.app.click(c.id, 20, 30, 3);
-    EXPECT_TRUE(c.app.waitOut("Pixel (20, 481) is in the border outside the viewport (100, 100, 312 x 312); nothing "
-                              "is drawn there.\n"));
+    EXPECT_TRUE(
+        c.app.waitOut("Pixel (20, 481) is in the border outside the viewport (100, 100, 312 x 312); nothing "
+                      "is drawn there.\n"));
     expectNoFaults(c.app);
 }
 
@@ -288,8 +290,7 @@ TEST(CorvaneStudy, SaveWritesThreePngsOfTheWindowsPictures) {
     c.keys({"s"});
     ASSERT_TRUE(c.app.waitOut("Saved "));
     const std::string base = (folder.path / "corvane-001-").string();
-    EXPECT_NE(c.app.out().find("Saved " + base + "hardware.png " + base + "software.png " + base +
-                               "difference.png\n"),
+    EXPECT_NE(c.app.out().find("Saved " + base + "hardware.png " + base + "software.png " + base + "difference.png\n"),
               std::string::npos)
         << c.app.out().substr(c.app.out().find("Saved "));
     const std::pair<const char*, const Picture*> files[] = {
@@ -329,8 +330,8 @@ TEST(CorvaneStudy, SaveInAReadOnlyFolderIsOneLineAndTheProgramCarriesOn) {
     c.keys({"s"});
     ASSERT_TRUE(c.app.waitOut("Cannot save the pictures: "));
     const std::string out = c.app.out();
-    const std::string line = out.substr(out.find("Cannot save"), out.find('\n', out.find("Cannot save")) -
-                                                                        out.find("Cannot save") + 1);
+    const std::string line =
+        out.substr(out.find("Cannot save"), out.find('\n', out.find("Cannot save")) - out.find("Cannot save") + 1);
     EXPECT_EQ(line.rfind("Cannot save the pictures: /proc/corvane-001-hardware.png: ", 0), 0u) << line;
     EXPECT_EQ(e2e::occurrences(out, "Cannot save"), 1);
     // Still there and answering.

@@ -223,7 +223,8 @@ TEST(Trackball, DragThroughThePolesNeverFlipsNorGoesNaN) {
             const Vec next = apply(ball.turn(), {0, 0, 1});
             const Vec up = apply(ball.turn(), {0, 1, 0});
             ASSERT_TRUE(std::isfinite(next.x) && std::isfinite(next.y) && std::isfinite(next.z)) << "step " << i;
-            const double moved = std::acos(std::clamp(front.x * next.x + front.y * next.y + front.z * next.z, -1.0, 1.0));
+            const double moved =
+                std::acos(std::clamp(front.x * next.x + front.y * next.y + front.z * next.z, -1.0, 1.0));
             ASSERT_LE(moved, step + 1e-4) << "flipped at step " << i;
             // Still a rotation: unit columns at right angles.
             ASSERT_NEAR(next.x * next.x + next.y * next.y + next.z * next.z, 1, 1e-5);
@@ -290,8 +291,8 @@ TEST(PixelReport, OneLinePerPlaceAndPathWithTheComparisonClass) {
         {"software_only", query(200, 200, grey, {cyanish}, true),
          "Pixel (200, 200): hardware rgb(51, 51, 51) depth 1.000000, software rgb(102, 255, 255) depth 0.250000 "
          "[software only]\n"},
-        {"hardware_only", query(200, 200, {"hardware", true, {102, 255, 255}, 0.25f},
-                                {{"software", true, {51, 51, 102}, 1.0f}}, true),
+        {"hardware_only",
+         query(200, 200, {"hardware", true, {102, 255, 255}, 0.25f}, {{"software", true, {51, 51, 102}, 1.0f}}, true),
          "Pixel (200, 200): hardware rgb(102, 255, 255) depth 0.250000, software rgb(51, 51, 102) depth 1.000000 "
          "[hardware only]\n"},
         {"background", query(200, 200, grey, {{"software", true, {51, 51, 102}, 1.0f}}, true),
@@ -372,11 +373,9 @@ TEST(PictureFiles, SavedSetsDecodeToTheirPicturesAndNeverOverwrite) {
     std::ofstream(folder.path / "corvane-003-software.png") << "keep me";
     int fresh = 1;
     const std::vector<std::uint8_t> one = picture(1, 1, 4);
-    const SaveResult saved = savePictures(folder.path,
-                                          {{"hardware", 1, 1, one.data()},
-                                           {"software", 1, 1, one.data()},
-                                           {"difference", 1, 1, one.data()}},
-                                          fresh);
+    const SaveResult saved = savePictures(
+        folder.path, {{"hardware", 1, 1, one.data()}, {"software", 1, 1, one.data()}, {"difference", 1, 1, one.data()}},
+        fresh);
     ASSERT_TRUE(saved.ok) << saved.message;
     EXPECT_EQ(saved.paths[0].filename(), "corvane-004-hardware.png");
     EXPECT_EQ(fresh, 5);
@@ -400,15 +399,14 @@ TEST(PictureFiles, UnwritableFolderIsOneLineAndLeavesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         int next = 1;
-        const SaveResult saved = savePictures(c.folder,
-                                              {{"hardware", 1, 1, one.data()},
-                                               {"software", 1, 1, one.data()},
-                                               {"difference", 1, 1, one.data()}},
-                                              next);
+        const SaveResult saved = savePictures(
+            c.folder,
+            {{"hardware", 1, 1, one.data()}, {"software", 1, 1, one.data()}, {"difference", 1, 1, one.data()}}, next);
         EXPECT_FALSE(saved.ok);
         EXPECT_TRUE(saved.paths.empty());
         EXPECT_EQ(next, 1);
-        const std::string start = "Cannot save the pictures: " + (c.folder / "corvane-001-hardware.png").string() + ": ";
+        const std::string start =
+            "Cannot save the pictures: " + (c.folder / "corvane-001-hardware.png").string() + ": ";
         EXPECT_EQ(saved.message.rfind(start, 0), 0u) << saved.message;
         EXPECT_NE(saved.message.find(c.reason), std::string::npos) << saved.message;
         EXPECT_EQ(saved.message.find('\n'), saved.message.size() - 1) << "one line";

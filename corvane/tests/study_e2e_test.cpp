@@ -87,6 +87,58 @@ TEST(CorvaneStudy, ModelNamedOnTheCommandLineFillsTheViewport) {
     expectNoFaults(c.app);
 }
 
+// A cube of edge 2 * half about `centre`, counter-clockwise from outside.
+std::string cubeObj(double half, double cx, double cy, double cz) {
+    std::ostringstream obj;
+    obj.precision(17);
+    for (int i = 0; i < 8; ++i)
+        obj << "v " << cx + (i & 1 ? half : -half) << " " << cy + (i & 2 ? half : -half) << " "
+            << cz + (i & 4 ? half : -half) << "\n";
+    obj << "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+    return obj.str();
+}
+
+// Whatever its size and wherever it lies, a model comes out the same size in
+// the view: a cube a millionth of a unit across, and one two million across
+// and a billion units away, look as the unit cube does, lit and turned, on
+// the hardware path and through every software stage.
+TEST(CorvaneStudy, TinyHugeAndFarModelsFillTheViewportAlike) {
+    Folder folder;
+    auto pictures = [&](const std::string& name, const std::string& obj) {
+        Corvane c(folder.path.string(), {folder.write(name, obj)});
+        EXPECT_FALSE(c.id.empty()) << c.app.err();
+        c.keys({"l", "braceright", "braceright", "braceright", "bracketright", "bracketright"});
+        std::vector<Picture> shown{c.frameWithBackground(kHardwareBackground)};
+        c.keys({"space", "1", "2", "3", "4"});
+        shown.push_back(c.frameWithBackground(kSoftwareBackground));
+        expectNoFaults(c.app);
+        return shown;
+    };
+    const std::vector<Picture> unit = pictures("unit.obj", cubeObj(1, 0, 0, 0));
+    ASSERT_EQ(unit.size(), 2u);
+    EXPECT_GT(drawnPixels(unit[0], kHardwareBackground), 20000);
+    const struct {
+        const char* name;
+        std::string obj;
+    } cases[] = {
+        {"tiny", cubeObj(1e-6, 0.25, -0.5, 3)},
+        {"huge_and_far", cubeObj(1e6, 1e9, -3e8, 7e7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Picture> got = pictures(std::string(c.name) + ".obj", c.obj);
+        ASSERT_EQ(got.size(), 2u);
+        for (int path = 0; path < 2; ++path) {
+            // The same cube but for rounding in its scale: a pixel here and
+            // there along an edge.
+            const e2e::Comparison cmp = e2e::comparePictures(
+                got[path], unit[path], 4,
+                std::string("corvane_study_") + c.name + (path == 0 ? "_hardware" : "_software"));
+            EXPECT_LT(cmp.mismatched, 40) << cmp.message;
+        }
+    }
+}
+
 // Software and hardware pictures of the current frame, and their agreement.
 struct BothPaths {
     Picture hardware, software;

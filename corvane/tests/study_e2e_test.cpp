@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,9 +131,9 @@ TEST(CorvaneStudy, TinyHugeAndFarModelsFillTheViewportAlike) {
         for (int path = 0; path < 2; ++path) {
             // The same cube but for rounding in its scale: a pixel here and
             // there along an edge.
-            const e2e::Comparison cmp = e2e::comparePictures(
-                got[path], unit[path], 4,
-                std::string("corvane_study_") + c.name + (path == 0 ? "_hardware" : "_software"));
+            const e2e::Comparison cmp =
+                e2e::comparePictures(got[path], unit[path], 4,
+                                     std::string("corvane_study_") + c.name + (path == 0 ? "_hardware" : "_software"));
             EXPECT_LT(cmp.mismatched, 40) << cmp.message;
         }
     }
@@ -205,29 +205,34 @@ struct Reading {
     std::string kind;  // the comparison view's class, or empty
 };
 
-// The last line about a pixel on standard output, read back.
+// The last line about a pixel's values on standard output, read back.
 bool lastReading(const std::string& out, Reading& r) {
-    static const std::regex line(
-        R"(Pixel \((\d+), (\d+)\): hardware rgb\((\d+), (\d+), (\d+)\) depth ([0-9.]+), )"
-        R"(software(?:: (off)| rgb\((\d+), (\d+), (\d+)\) depth ([0-9.]+)(?: \[([^\]]+)\])?)\n)");
-    std::smatch m;
-    std::string::const_iterator from = out.begin();
-    bool found = false;
-    for (std::smatch next; std::regex_search(from, out.end(), next, line); from = next[0].second) {
-        m = next;
-        found = true;
+    std::size_t at = out.size();
+    for (;;) {
+        at = out.rfind("Pixel (", at == 0 ? 0 : at - 1);
+        if (at == std::string::npos) return false;
+        if (out.find("): hardware rgb(", at) < out.find('\n', at)) break;  // not a border line
+        if (at == 0) return false;
     }
-    if (!found) return false;
-    r.x = std::stoi(m[1]), r.y = std::stoi(m[2]);
-    r.hardware = {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
-    r.hardwareDepth = std::stod(m[6]);
-    r.softwareOff = m[7].matched;
-    if (!r.softwareOff) {
-        r.software = {std::stoi(m[8]), std::stoi(m[9]), std::stoi(m[10])};
-        r.softwareDepth = std::stod(m[11]);
-        r.kind = m[12];
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    r = Reading{};
+    int n = 0;
+    if (std::sscanf(line.c_str(), "Pixel (%d, %d): hardware rgb(%d, %d, %d) depth %lf, software%n", &r.x, &r.y,
+                    &r.hardware.r, &r.hardware.g, &r.hardware.b, &r.hardwareDepth, &n) != 6 ||
+        n == 0)
+        return false;
+    const std::string rest = line.substr(static_cast<std::size_t>(n));
+    if (rest == ": off") {
+        r.softwareOff = true;
+        return true;
     }
-    return true;
+    int m = 0;
+    if (std::sscanf(rest.c_str(), " rgb(%d, %d, %d) depth %lf%n", &r.software.r, &r.software.g, &r.software.b,
+                    &r.softwareDepth, &m) != 4)
+        return false;
+    const std::string tail = rest.substr(static_cast<std::size_t>(m));
+    if (tail.size() > 3 && tail.rfind(" [", 0) == 0 && tail.back() == ']') r.kind = tail.substr(2, tail.size() - 3);
+    return tail.empty() || !r.kind.empty();
 }
 
 // In a mixed frame (the lit box handed to the hardware for its light, the

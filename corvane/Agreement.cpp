@@ -30,6 +30,17 @@ PixelColor differenceShade(int delta, int tolerance) {
 
 }  // namespace
 
+PixelClass classifyPixel(PixelColor h, PixelColor s, int tolerance, const PictureBackgrounds& backgrounds) {
+    if (s == backgrounds.software) s = backgrounds.hardware;
+    const Cover hc = coverOf(h, backgrounds), sc = coverOf(s, backgrounds);
+    const int delta = std::max({std::abs(h.r - s.r), std::abs(h.g - s.g), std::abs(h.b - s.b)});
+    if (hc != Cover::Scene && h == s) return {PixelKind::Background, 0};
+    if (delta <= tolerance) return {PixelKind::Agree, delta};
+    if (sc > hc) return {PixelKind::SoftwareOnly, delta};
+    if (hc > sc) return {PixelKind::HardwareOnly, delta};
+    return {PixelKind::Differ, delta};
+}
+
 PictureAgreement measureAgreement(const RgbPicture& hardware, const RgbPicture& software, int tolerance,
                                   const PictureBackgrounds& backgrounds, std::vector<std::uint8_t>* difference) {
     PictureAgreement a;
@@ -44,26 +55,21 @@ PictureAgreement measureAgreement(const RgbPicture& hardware, const RgbPicture& 
     if (difference) difference->resize(bytes);
     for (std::size_t i = 0; i < bytes; i += 3) {
         const PixelColor h = colorAt(hardware.rgb, i);
-        PixelColor s = colorAt(software.rgb, i);
-        if (s == backgrounds.software) s = backgrounds.hardware;
-        const Cover hc = coverOf(h, backgrounds), sc = coverOf(s, backgrounds);
-        const int delta = std::max({std::abs(h.r - s.r), std::abs(h.g - s.g), std::abs(h.b - s.b)});
-        const bool background = hc != Cover::Scene && h == s;
-        const bool agrees = delta <= tolerance;
+        const PixelClass c = classifyPixel(h, colorAt(software.rgb, i), tolerance, backgrounds);
         PixelColor shown{h.r / 3, h.g / 3, h.b / 3};
-        if (!background) {
-            ++a.drawn;
-            if (agrees) {
-                ++a.agreed;
-            } else if (sc > hc) {
+        if (c.kind != PixelKind::Background) ++a.drawn;
+        switch (c.kind) {
+            case PixelKind::Background: break;
+            case PixelKind::Agree: ++a.agreed; break;
+            case PixelKind::SoftwareOnly:
                 ++a.softwareOnly;
                 shown = differenceColors::softwareOnly;
-            } else if (hc > sc) {
+                break;
+            case PixelKind::HardwareOnly:
                 ++a.hardwareOnly;
                 shown = differenceColors::hardwareOnly;
-            } else {
-                shown = differenceShade(delta, tolerance);
-            }
+                break;
+            case PixelKind::Differ: shown = differenceShade(c.delta, tolerance); break;
         }
         if (difference) {
             std::uint8_t* out = difference->data() + i;

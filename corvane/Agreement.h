@@ -61,6 +61,19 @@ struct PictureAgreement {
     double share() const { return drawn ? static_cast<double>(agreed) / static_cast<double>(drawn) : 1.0; }
 };
 
+// What one pixel is in the difference picture: background in both, agreeing,
+// drawn by both in colours that differ (by `delta`, the largest channel
+// difference, out of 255), or covered by one path only.
+enum class PixelKind { Background, Agree, Differ, SoftwareOnly, HardwareOnly };
+struct PixelClass {
+    PixelKind kind = PixelKind::Background;
+    int delta = 0;
+};
+
+// The class of a pixel, by the rules of the measure below.
+PixelClass classifyPixel(PixelColor hardware, PixelColor software, int tolerance,
+                         const PictureBackgrounds& backgrounds);
+
 // The share of drawn pixels whose colour agrees within `tolerance` of 255 in
 // every channel. A pixel is drawn unless, with the software tint read as the
 // hardware background, both pictures show the same background or clear colour

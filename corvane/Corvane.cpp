@@ -14,6 +14,9 @@
 
 #include "Agreement.h"
 #include "Corvane.h"
+#include "ModelFit.h"
+#include "PictureFiles.h"
+#include "PixelReport.h"
 #include "TextureFit.h"
 #include "image_file.h"
 
@@ -23,6 +26,7 @@ static_assert(kPolygonMode == GL_POLYGON);
 Sorvex theSorvex;
 unsigned int textureName = 0;
 Mesh* mesh = nullptr;
+double meshRadius = 0;
 
 void init(const char* meshPath, const char* texturePath) {
     const GLfloat noAmbient[4] = {0, 0, 0, 0};
@@ -77,13 +81,17 @@ void init(const char* meshPath, const char* texturePath) {
         std::fprintf(stderr, "%s\n", read.message.c_str());
         std::exit(-1);
     }
+    meshRadius = boundingRadius(mesh->positions, meshCentre(mesh->boundsMin, mesh->boundsMax));
 }
 
 static_assert(specialKey::F1 == GLUT_KEY_F1 && specialKey::F2 == GLUT_KEY_F2 && specialKey::F3 == GLUT_KEY_F3 &&
               specialKey::F4 == GLUT_KEY_F4);
 static_assert(specialKey::Left == GLUT_KEY_LEFT && specialKey::Up == GLUT_KEY_UP &&
               specialKey::Right == GLUT_KEY_RIGHT && specialKey::Down == GLUT_KEY_DOWN &&
-              specialKey::PageUp == GLUT_KEY_PAGE_UP && specialKey::PageDown == GLUT_KEY_PAGE_DOWN);
+              specialKey::PageUp == GLUT_KEY_PAGE_UP && specialKey::PageDown == GLUT_KEY_PAGE_DOWN &&
+              specialKey::Home == GLUT_KEY_HOME);
+static_assert(mouseButton::Left == GLUT_LEFT_BUTTON && mouseButton::Middle == GLUT_MIDDLE_BUTTON &&
+              mouseButton::Right == GLUT_RIGHT_BUTTON);
 
 namespace {
 
@@ -169,7 +177,7 @@ void setLightAndMaterial() {
 }
 
 // Draws the mesh without printing its count: drawMesh is this and the count.
-void drawMeshOnly();
+void drawMeshOnly(int w, int h);
 
 // countLine: scene 4 prints its numRasterized line (only for the frame shown).
 void drawScene(int scene, bool countLine) {
@@ -177,46 +185,54 @@ void drawScene(int scene, bool countLine) {
         case 1: drawQuad(); break;
         case 2: drawQuad(); drawPolygon(); break;
         case 3: drawPolygon(); break;
-        case 4: countLine ? drawMesh() : drawMeshOnly(); break;
+        case 4:
+            if (countLine) {
+                drawMesh();
+            } else {
+                drawMeshOnly(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+            }
+            break;
         default: break;
     }
 }
 
 // Resets what the scene options changed, then shows the pixels the software
-// wrote since it last handed over to the hardware.
-void showFrameBuffer() {
+// wrote since it last handed over to the hardware; with depth, their depth
+// too, so that the window's depth is the frame's on either path.
+void showFrameBuffer(bool depth) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_DEPTH_TEST);
-    theSorvex.displayFrameBuffer(false);
+    theSorvex.displayFrameBuffer(depth);
 }
 
 // Where the quad and the mesh stand, on the modelview: moved by offset, turned
-// about y, then about z, then scaled about their origin.
-void multObjectTransform(const float offset[3], float turnY, float turnZ, float scale) {
+// about y, then about z, then scaled about their origin. The trackball's turn
+// comes after the move, so that it turns the object about its own centre and
+// the view's axes, whatever the keys did; both paths read it from the
+// modelview.
+void multObjectTransform(const float offset[3], const Turn& turn, float turnY, float turnZ, float scale) {
     glTranslatef(offset[0], offset[1], offset[2]);
+    float turnMatrixColumns[16];
+    turnMatrix(turn, turnMatrixColumns);
+    glMultMatrixf(turnMatrixColumns);
     glRotatef(turnY, 0, 1, 0);
     glRotatef(turnZ, 0, 0, 1);
     glScalef(scale, scale, scale);
 }
 
 // The scene's frame in the back buffer, from the background to the software's
-// pixels.
-void drawSceneFrame(int w, int h, bool countLine) {
+// pixels (and their depth with softwareDepth).
+void drawSceneFrame(int w, int h, bool countLine, bool softwareDepth = false) {
     drawBackground(w, h);
     setFaceAndDepthOptions(backFaceCulling, wireframe, depthTest);
     setCamera(perspective, w, h);
     setLightAndMaterial();
     checkGLError("display() - 2");
     drawScene(sceneMode, countLine);
-    showFrameBuffer();
+    showFrameBuffer(softwareDepth);
 }
 
-// The comparison view's pictures, kept from frame to frame so that a frame of
-// the same size allocates nothing. Rows bottom first, as GL reads them.
-struct ComparisonPictures {
-    std::vector<std::uint8_t> hardware, software, difference;
-};
-ComparisonPictures comparison;
+PathPictures comparison;  // the comparison view's, kept so that a frame of the same size allocates nothing
 
 // The window's colour, read from the buffer being drawn, as RGB bytes.
 void readWindow(int w, int h, std::vector<std::uint8_t>& out) {
@@ -274,36 +290,111 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The comparison view: the frame drawn by the hardware alone and then with the
-// software settings as they are, each read back, and their difference picture
-// shown in their place. Only the second drawing prints scene 4's count, so it
-// counts the software's triangles as the normal view would.
+// The window's depth, read from the buffer being drawn, 0 near to 1 far.
+void readWindowDepth(int w, int h, std::vector<float>& out) {
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, out.data());
+    glPopClientAttrib();
+}
+
+// The comparison view: the frame drawn by both paths and their difference
+// picture shown in their place.
 void drawComparisonFrame(int w, int h) {
+    drawPathPictures(w, h, comparison, false, true);
+    const PictureAgreement a = measurePathPictures(comparison);
+    drawWindowPicture(w, h, comparison.difference);
+    std::printf("Agreement: %.1f %% of %ld drawn pixels (%ld software only, %ld hardware only; "
+                "hardware %.1f ms, software %.1f ms)\n",
+                100.0 * a.share(), a.drawn, a.softwareOnly, a.hardwareOnly, comparison.hardwareMs,
+                comparison.softwareMs);
+}
+
+int viewportSide(int w, int h) { return std::max(std::min(w, h) - 200, 1); }
+
+}  // namespace
+
+void drawPathPictures(int w, int h, PathPictures& out, bool withDepth, bool countLine) {
     using Clock = std::chrono::steady_clock;
     const bool software = theSorvex.softwareRendering;
+    out.width = w;
+    out.height = h;
+    out.softwareOn = software;
 
     const Clock::time_point hardwareStart = Clock::now();
     theSorvex.softwareRendering = false;
     drawSceneFrame(w, h, false);
-    readWindow(w, h, comparison.hardware);
+    readWindow(w, h, out.hardware);
+    if (withDepth) readWindowDepth(w, h, out.hardwareDepth);
     theSorvex.softwareRendering = software;
-    const double hardwareMs = millisecondsSince(hardwareStart);
+    out.hardwareMs = millisecondsSince(hardwareStart);
 
+    // Only this drawing may print scene 4's count, so it counts the
+    // software's triangles as the normal view would. With depth, the
+    // software's last pixels bring their depth too, so that the window's depth
+    // is this drawing's, whichever path drew each pixel.
     const Clock::time_point softwareStart = Clock::now();
-    drawSceneFrame(w, h, true);
-    readWindow(w, h, comparison.software);
-    const double softwareMs = millisecondsSince(softwareStart);
-
-    const PictureAgreement a = measureAgreement({w, h, comparison.hardware.data()},
-                                                {w, h, comparison.software.data()}, agreementTolerance,
-                                                corvaneBackgrounds, &comparison.difference);
-    drawWindowPicture(w, h, comparison.difference);
-    std::printf("Agreement: %.1f %% of %ld drawn pixels (%ld software only, %ld hardware only; "
-                "hardware %.1f ms, software %.1f ms)\n",
-                100.0 * a.share(), a.drawn, a.softwareOnly, a.hardwareOnly, hardwareMs, softwareMs);
+    drawSceneFrame(w, h, countLine, withDepth);
+    if (withDepth) readWindowDepth(w, h, out.softwareDepth);
+    readWindow(w, h, out.software);
+    out.softwareMs = millisecondsSince(softwareStart);
 }
 
-}  // namespace
+PictureAgreement measurePathPictures(PathPictures& p) {
+    return measureAgreement({p.width, p.height, p.hardware.data()}, {p.width, p.height, p.software.data()},
+                            agreementTolerance, corvaneBackgrounds, &p.difference);
+}
+
+void askPixel(int windowX, int windowY) {
+    const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    PixelQuery q;
+    q.x = windowX;
+    q.y = h - 1 - windowY;  // GLUT counts from the top, GL from the bottom
+    q.windowWidth = w;
+    q.windowHeight = h;
+    q.viewportX = 100;
+    q.viewportY = 100;
+    q.viewportWidth = std::max(w - 200, 0);
+    q.viewportHeight = std::max(h - 200, 0);
+    q.comparisonView = compareView;
+    if (placeOf(q) == PixelPlace::Viewport) {
+        static PathPictures pictures;
+        drawPathPictures(w, h, pictures, true, false);
+        const std::size_t i =
+            static_cast<std::size_t>(q.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(q.x);
+        auto colorAt = [i](const std::vector<std::uint8_t>& rgb) {
+            return PixelColor{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        };
+        q.hardware = {"hardware", true, colorAt(pictures.hardware), pictures.hardwareDepth[i]};
+        q.software.push_back(
+            {"software", pictures.softwareOn, colorAt(pictures.software), pictures.softwareDepth[i]});
+    }
+    std::fputs(pixelReport(q).c_str(), stdout);
+}
+
+void saveWindowPictures() {
+    const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    static PathPictures pictures;
+    static int nextNumber = 1;
+    drawPathPictures(w, h, pictures, false, false);
+    measurePathPictures(pictures);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) {
+        std::printf("Cannot save the pictures: the working directory: %s.\n", error.message().c_str());
+        return;
+    }
+    const SaveResult saved = savePictures(folder,
+                                          {{"hardware", w, h, pictures.hardware.data()},
+                                           {"software", w, h, pictures.software.data()},
+                                           {"difference", w, h, pictures.difference.data()}},
+                                          nextNumber);
+    std::fputs(saved.message.c_str(), stdout);
+}
 
 RendererSwitches rendererSwitches() {
     return {theSorvex.softwareRendering,    theSorvex.lightingStageOn,      theSorvex.clippingStageOn,
@@ -340,7 +431,7 @@ void drawQuad() {
     if (lighting) glEnable(GL_LIGHTING);
 
     glPushMatrix();
-    multObjectTransform(objectOffset, spinY, spinZ, 0.5f);
+    multObjectTransform(objectOffset, trackball.turn(), spinY, spinZ, 0.5f);
 
     // t = 0 along the top edge puts the image's first row at the top.
     theSorvex.glBegin(GL_QUADS);
@@ -377,18 +468,21 @@ void drawPolygon() {
 }
 
 void drawMesh() {
-    drawMeshOnly();
+    drawMeshOnly(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     std::printf("numRasterized = %d\n", theSorvex.numRasterized);
 }
 
 namespace {
 
-void drawMeshOnly() {
+// w x h: the window, whose shape the perspective camera takes.
+void drawMeshOnly(int w, int h) {
     if (lighting) glEnable(GL_LIGHTING);
     theSorvex.numRasterized = 0;
 
+    const float scale =
+        fitModel ? fitScale(meshRadius, {perspective, w, h}) : meshScale(mesh->boundsMin, mesh->boundsMax);
     glPushMatrix();
-    multObjectTransform(objectOffset, spinY, spinZ, meshScale(mesh->boundsMin, mesh->boundsMax));
+    multObjectTransform(objectOffset, trackball.turn(), spinY, spinZ, scale);
     theSorvex.glColor4f(0.4f, 1, 1, 1);
     mesh->draw(theSorvex, meshCentre(mesh->boundsMin, mesh->boundsMax));
     glPopMatrix();
@@ -397,9 +491,26 @@ void drawMeshOnly() {
 
 }  // namespace
 
-void keyboard(unsigned char key, int, int) {
+void keyboard(unsigned char key, int x, int y) {
     if (handleKey(key, rendererSwitches())) printStatus();
+    runWindowRequest(takeWindowRequest(), x, y);
     glutPostRedisplay();
+}
+
+void runWindowRequest(WindowRequest request, int x, int y) {
+    if (request == WindowRequest::AskPixel) askPixel(x, y);
+    if (request == WindowRequest::SavePictures) saveWindowPictures();
+}
+
+void mouse(int button, int state, int x, int y) {
+    const MouseResult r = handleMouseButton(button, state == GLUT_DOWN, x, y, rendererSwitches());
+    if (r == MouseResult::AskPixel) askPixel(x, y);
+    if (r != MouseResult::Nothing) glutPostRedisplay();
+}
+
+void motion(int x, int y) {
+    const int side = viewportSide(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    if (handleMouseMotion(x, y, side) == MouseResult::Redraw) glutPostRedisplay();
 }
 
 void special(int key, int, int) {

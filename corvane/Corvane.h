@@ -8,6 +8,10 @@
 // and its numRasterized count live in theSorvex.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "Agreement.h"
 #include "CorvaneState.h"
 #include "Mesh.h"
 #include "Sorvex.h"
@@ -15,6 +19,7 @@
 extern Sorvex theSorvex;  // the one renderer: every scene draws through it
 extern unsigned int textureName;
 extern Mesh* mesh;  // null until init
+extern double meshRadius;  // the mesh's bounding sphere about its box's centre, for the fit
 
 // The switches of theSorvex and the rasterizer that the keys flip.
 RendererSwitches rendererSwitches();
@@ -27,6 +32,10 @@ void init(const char* meshPath = meshFileName, const char* texturePath = texture
 void display();
 void keyboard(unsigned char key, int x, int y);
 void special(int key, int x, int y);
+// The mouse: a left drag turns the quad or the mesh, the wheel moves it nearer
+// or farther, a right click prints the pixel's values.
+void mouse(int button, int state, int x, int y);
+void motion(int x, int y);
 
 // The whole frame in the back buffer, without the swap: display() is this
 // and glutSwapBuffers, and tests read the back buffer in between. With the
@@ -34,6 +43,33 @@ void special(int key, int x, int y);
 // software settings, and the difference picture of the two (Agreement.h) is
 // left in the back buffer instead, with the agreement line printed.
 void drawFrame();
+
+// The frame as each path draws it, read back: RGB bytes and depths, rows
+// bottom first; the difference picture once measured.
+struct PathPictures {
+    int width = 0, height = 0;
+    bool softwareOn = false;  // software rendering was on for the second drawing
+    std::vector<std::uint8_t> hardware, software, difference;
+    std::vector<float> hardwareDepth, softwareDepth;  // read only when asked for
+    double hardwareMs = 0, softwareMs = 0;
+};
+
+// Draws the frame with the hardware alone and then with the software settings
+// as they are, reading each back (with its depth when withDepth), as the
+// comparison view does; the second drawing is left in the back buffer.
+// countLine: scene 4's second drawing prints its count, as a shown frame does.
+void drawPathPictures(int w, int h, PathPictures& out, bool withDepth, bool countLine);
+// The agreement of the two pictures, leaving their difference picture.
+PictureAgreement measurePathPictures(PathPictures& pictures);
+
+// The pixel at GLUT's window place (x, y), y downwards: one line on standard
+// output with what each path drew there (PixelReport.h), drawn afresh.
+void askPixel(int windowX, int windowY);
+// The three pictures of the frame as PNG files in the working directory, and
+// one line with their paths or why they could not be written.
+void saveWindowPictures();
+// What a key asked of the window, with the pointer at (x, y).
+void runWindowRequest(WindowRequest request, int x, int y);
 
 // The scenes.
 void drawQuad();

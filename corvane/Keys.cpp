@@ -5,7 +5,7 @@
 
 #include "CorvaneState.h"
 
-float objectOffset[3] = {-0.3f, -0.3f, -0.1f};
+float objectOffset[3] = {-0.3f, -0.3f, -0.1f};  // as startOffset
 int sceneMode = 1;
 float spinY = 0;
 float spinZ = 0;
@@ -18,6 +18,10 @@ bool perspective = false;
 bool depthTest = false;
 bool backFaceCulling = false;
 bool compareView = false;
+Trackball trackball;
+bool fitModel = false;
+float startOffset[3] = {-0.3f, -0.3f, -0.1f};
+WindowRequest windowRequest = WindowRequest::None;
 
 const char* const textureFileName = "bricks.ppm";
 const char* const meshFileName = "sphere.obj";
@@ -86,6 +90,14 @@ const KeyBinding bindings[] = {
     {specialKey::Down, true, false, [](R) { objectOffset[1] -= 0.1f; }, nullptr, nullptr},
     {specialKey::PageUp, true, false, [](R) { objectOffset[2] -= 0.1f; }, "Page Up, Page Down", "move it in z"},
     {specialKey::PageDown, true, false, [](R) { objectOffset[2] += 0.1f; }, nullptr, nullptr},
+    {specialKey::Home, true, false, [](R) { restoreStartPose(); }, "Home",
+     "the start pose: not moved, not turned (keys or mouse)"},
+    {'?', false, false, [](R) { windowRequest = WindowRequest::AskPixel; }, "?",
+     "print the pixel under the pointer, as a right click does"},
+    {'s', false, false, [](R) { windowRequest = WindowRequest::SavePictures; }, "s",
+     "save the hardware, software and difference pictures as\n"
+     "corvane-NNN-hardware.png, -software.png, -difference.png in\n"
+     "the working directory (a new NNN, nothing overwritten)"},
 };
 
 const KeyBinding* find(int key, bool special) {
@@ -97,6 +109,50 @@ const KeyBinding* find(int key, bool special) {
 }  // namespace
 
 std::span<const KeyBinding> keyBindings() { return bindings; }
+
+void studyModel() {
+    sceneMode = 4;
+    depthTest = true;  // a closed model drawn without it shows its back faces through the front
+    fitModel = true;
+    for (float& c : startOffset) c = 0;
+    restoreStartPose();
+}
+
+void restoreStartPose() {
+    for (int i = 0; i < 3; ++i) objectOffset[i] = startOffset[i];
+    spinY = spinZ = 0;
+    trackball.reset();
+}
+
+WindowRequest takeWindowRequest() {
+    const WindowRequest r = windowRequest;
+    windowRequest = WindowRequest::None;
+    return r;
+}
+
+MouseResult handleMouseButton(int button, bool down, int x, int y, const RendererSwitches& switches) {
+    switch (button) {
+        case mouseButton::Left:
+            if (down) {
+                trackball.press(x, y);
+            } else {
+                trackball.release();
+            }
+            return MouseResult::Nothing;
+        case mouseButton::Right: return down ? MouseResult::AskPixel : MouseResult::Nothing;
+        case mouseButton::WheelUp:
+        case mouseButton::WheelDown:
+            // Each notch comes as a press and a release: the press moves.
+            if (!down) return MouseResult::Nothing;
+            handleSpecialKey(button == mouseButton::WheelUp ? specialKey::PageDown : specialKey::PageUp, switches);
+            return MouseResult::Redraw;
+        default: return MouseResult::Nothing;
+    }
+}
+
+MouseResult handleMouseMotion(int x, int y, int viewportSide) {
+    return trackball.moveTo(x, y, viewportSide) ? MouseResult::Redraw : MouseResult::Nothing;
+}
 
 bool handleKey(unsigned char key, const RendererSwitches& switches) {
     const KeyBinding* b = find(key, false);

@@ -18,13 +18,24 @@ const char* const help =
     "Draws each scene through a software implementation of OpenGL's fixed-function\n"
     "pipeline or through the hardware, so the two can be compared in one window.\n"
     "\n"
-    "  mesh.obj   Wavefront OBJ mesh for scene 4, scaled to fit (default: sphere.obj)\n"
+    "  mesh.obj   Wavefront OBJ mesh for scene 4 (default: sphere.obj). A mesh named\n"
+    "             here is shown ready to study: scene 4, the depth test on, the\n"
+    "             mesh at the centre and scaled so that its bounding sphere fills\n"
+    "             the viewport with either camera\n"
     "  texture    texture of the quad: binary PPM (P6), PNG or JPEG, any size;\n"
     "             transparent parts show black (default: bricks.ppm)\n"
     "  Both defaults are read from the working directory. GLUT's own options, such as\n"
     "  -display :1, may be given as well.\n"
     "\n"
-    "keys (no mouse input):\n";
+    "mouse:\n"
+    "  left drag          turn the quad or the mesh about the view's x and y axes\n"
+    "                     (across the viewport: half a turn)\n"
+    "  wheel              move it nearer / farther (as Page Down / Page Up)\n"
+    "  right click        print the pixel: its place (x, y from the bottom left),\n"
+    "                     the hardware's and the software's colour and depth, each\n"
+    "                     from its own drawing, and in the comparison view its class\n"
+    "\n"
+    "keys:\n";
 
 // The comparison view's colours, with the measure's own thresholds.
 void printComparisonColours() {
@@ -88,6 +99,11 @@ int main(int argc, char** argv) {
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(special);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    // A model of one's own is shown ready to study; without one the start is
+    // the demonstration's.
+    if (argc > 1) studyModel();
     init(meshPath, texturePath);
     glutMainLoop();
     return 0;

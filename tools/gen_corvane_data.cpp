@@ -4,10 +4,13 @@
 // tests compare never change from one build to the next.
 //
 // With --sphere it writes only a finer sphere of the same kind, slices x
-// stacks faces, for the benchmarks and the tests of big meshes.
+// stacks faces, for the benchmarks and the tests of big meshes. With --torus
+// it writes a torus (ring x tube quads, with normals) leaning off the axes and
+// away from the origin: a model to study, that shows every turn.
 //
 // usage: gen_corvane_data <output directory>
 //        gen_corvane_data --sphere <slices> <stacks> <output file>
+//        gen_corvane_data --torus <ring> <tube> <output file>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,9 +108,52 @@ bool writeSphere(const std::string& path, int slices, int stacks) {
     return static_cast<bool>(out);
 }
 
+// A torus of radii 3 and 1 about (10, 5, -4), its axis tilted, with its
+// normals: faces as v//vn, counter-clockwise seen from outside.
+bool writeTorus(const std::string& path, int ring, int tube) {
+    const double pi = std::numbers::pi;
+    const double tilt = 0.5;  // radians about x
+    const double ct = std::cos(tilt), st = std::sin(tilt);
+    std::ofstream out(path);
+    out << "# torus of radii 3 and 1 about (10, 5, -4), tilted, " << ring << " x " << tube << " quads\n";
+    char line[128];
+    for (int i = 0; i < ring; ++i) {
+        const double u = 2 * pi * i / ring;
+        for (int j = 0; j < tube; ++j) {
+            const double v = 2 * pi * j / tube;
+            const double nx = std::cos(v) * std::cos(u), ny = std::cos(v) * std::sin(u), nz = std::sin(v);
+            const double x = 3 * std::cos(u) + nx, y = 3 * std::sin(u) + ny, z = nz;
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", 10 + x, 5 + y * ct - z * st, -4 + y * st + z * ct);
+            out << line;
+            std::snprintf(line, sizeof line, "vn %.6f %.6f %.6f\n", nx, ny * ct - nz * st, ny * st + nz * ct);
+            out << line;
+        }
+    }
+    for (int i = 0; i < ring; ++i)
+        for (int j = 0; j < tube; ++j) {
+            const int a = i * tube + j + 1, b = (i + 1) % ring * tube + j + 1;
+            const int c = (i + 1) % ring * tube + (j + 1) % tube + 1, d = i * tube + (j + 1) % tube + 1;
+            out << "f " << a << "//" << a << " " << b << "//" << b << " " << c << "//" << c << " " << d << "//" << d
+                << "\n";
+        }
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--torus") {
+        const int ring = std::atoi(argv[2]), tube = std::atoi(argv[3]);
+        if (ring < 3 || tube < 3 || ring > 2000 || tube > 2000) {
+            std::fprintf(stderr, "gen_corvane_data: ring and tube from 3, each up to 2000\n");
+            return 2;
+        }
+        if (!writeTorus(argv[4], ring, tube)) {
+            std::fprintf(stderr, "gen_corvane_data: cannot write %s\n", argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 5 && std::string(argv[1]) == "--sphere") {
         const int slices = std::atoi(argv[2]), stacks = std::atoi(argv[3]);
         // The pole rows need two stacks; the corner numbers must stay ints.
@@ -124,7 +170,8 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: gen_corvane_data <output directory>\n"
-                     "       gen_corvane_data --sphere <slices> <stacks> <output file>\n");
+                     "       gen_corvane_data --sphere <slices> <stacks> <output file>\n"
+                     "       gen_corvane_data --torus <ring> <tube> <output file>\n");
         return 2;
     }
     const std::string dir = argv[1];

@@ -35,6 +35,26 @@ shot "$id" 2 "$DOCS/corvane.png"
 keys "$id" c
 shot "$id" 2 "$DOCS/corvane-compare.png"; kill $app
 
+# corvane studying a model of our own generator's (a torus away from the
+# origin): named on the command line, lit, turned with a left drag, drawn by
+# every software stage; a right click asks a pixel, and key s saves the
+# hardware, software and difference pictures, which stand side by side.
+"$BUILD/corvane/gen_corvane_data" --torus 48 24 "$TMP/torus.obj"
+(cd "$TMP" && exec "$BUILD/corvane/corvane" torus.obj "$BUILD/corvane/bricks.ppm" >"$TMP/study.txt") & app=$!
+id=$(find_window Sorvex); xdotool windowmove "$id" 0 0
+keys "$id" l
+xdotool mousemove --window "$id" 200 330 mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove --window "$id" $((200 + 6 * step)) $((330 - 9 * step)); sleep 0.05
+done
+xdotool mouseup 1
+keys "$id" space 1 2 3 4
+keys "$id" c
+xdotool mousemove --window "$id" 306 202 click 3; sleep 1
+keys "$id" c s; sleep 1; kill $app
+png "$TMP"/corvane-001-{hardware,software,difference}.png +append "$DOCS/corvane-study.png"
+grep -E '^(Pixel|Saved)' "$TMP/study.txt"
+
 # kelvara: the samples as pictures 1, 2 and 3 (the order of the arguments);
 # picture 2, the checker, selected, moved, turned by 30 degrees and skewed by
 # 0.5 through the panel.

@@ -22,7 +22,8 @@ TEST_P(CorvaneBigMesh, AllStagesAgreeWithTheHardware) {
 // weigh more than on the small sphere, hence the floors.
 const AgreementCase kCases[] = {
     {"plain_all_stages", {"F4", "1", "2", "3", "4"}, 0.95},
-    {"lit_textured_depth_all_stages", {"F4", "l", "t", "d", "1", "2", "3", "4"}, 0.93},
+    // The depth test is on from the start for a mesh named on the command line.
+    {"lit_textured_depth_all_stages", {"F4", "l", "t", "1", "2", "3", "4"}, 0.93},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, CorvaneBigMesh, testing::ValuesIn(kCases), corvane_e2e::agreementCaseName);

@@ -117,7 +117,10 @@ TEST_P(CorvaneOwnTexture, AndMeshAreDrawnByBothPaths) {
     Corvane c(folder.path.string(), {folder.write("torus.obj", torusObj()), folder.write(t.file, t.bytes)});
     ASSERT_FALSE(c.id.empty()) << c.app.out() << c.app.err();
 
-    c.keys({"t"});
+    // A mesh named on the command line starts in scene 4 with the objects at
+    // the centre: the quad is scene 1, moved to where the demonstration starts
+    // it, where the quarters are.
+    c.keys({"F1", "t", "Left", "Left", "Left", "Down", "Down", "Down"});
     const Picture hardware = c.frameWithBackground(kHardwareBackground);
     c.keys({"space", "2", "3", "4"});
     const Picture software = c.frameWithBackground(kSoftwareBackground);
@@ -128,8 +131,8 @@ TEST_P(CorvaneOwnTexture, AndMeshAreDrawnByBothPaths) {
             e2e::savePng(*picture, e2e::artifactDir() + "/corvane_content_" + t.name + "_" + name + "_got.png");
     }
 
-    // Moved away from the viewport's left edge, so that no triangle is cut.
-    c.keys({"Right", "Right", "F4"});
+    // Back at the centre (Home) and fitted to the view, so that no triangle is cut.
+    c.keys({"Home", "F4"});
     ASSERT_TRUE(c.app.waitOut("numRasterized = " + std::to_string(2 * kRing * kTube)))
         << "every triangle of the torus is rasterized; last count " << c.lastCount();
     EXPECT_EQ(c.app.out().find("Unable to open"), std::string::npos) << c.app.out();
@@ -208,12 +211,17 @@ TEST(CorvaneOwnContent, UnreadableTextureIsOneLineAndTheProgramCarriesOn) {
         Corvane c(folder.path.string(), {mesh, t.file});
         ASSERT_FALSE(c.id.empty()) << c.app.err();
         EXPECT_TRUE(c.app.waitOut(t.line)) << c.app.out();
-        c.keys({"t"});
+        c.keys({"F1", "t"});  // the quad, after the mesh's own start in scene 4
         const Picture hardware = c.frameWithBackground(kHardwareBackground);
         const Rgb quad = hardware.at(200, 300);
         EXPECT_NE(quad, kHardwareBackground);
         EXPECT_NE(quad, (Rgb{0, 0, 0})) << "no texture: the vertex colours show";
-        EXPECT_EQ(c.app.out(), t.line) << "one line, once";
+        // One line, once, beside scene 4's count lines of the first frames.
+        std::istringstream lines(c.app.out());
+        std::string others;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("numRasterized = ", 0) != 0) others += line + "\n";
+        EXPECT_EQ(others, t.line) << "one line, once";
         EXPECT_TRUE(c.app.running());
         expectNoFaults(c.app);
     }

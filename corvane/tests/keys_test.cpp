@@ -99,7 +99,7 @@ TEST(CorvaneKeys, BracketsTurnByFiveDegreesWithoutWrapping) {
 TEST(CorvaneKeys, UnlistedKeysChangeNothing) {
     const std::string before = switches();
     for (unsigned char key : {'a', 'L', 'W', '5', '0', 'q', '\r', '\x1b'}) EXPECT_FALSE(handleKey(key));
-    for (int key : {GLUT_KEY_F5, GLUT_KEY_F12, GLUT_KEY_HOME, GLUT_KEY_END, GLUT_KEY_INSERT}) handleSpecialKey(key);
+    for (int key : {GLUT_KEY_F5, GLUT_KEY_F12, GLUT_KEY_END, GLUT_KEY_INSERT}) handleSpecialKey(key);
     EXPECT_EQ(switches(), before);
 }
 
@@ -155,6 +155,81 @@ TEST(CorvaneKeys, TableBindsEachKeyOnceAndNamesEveryRow) {
         EXPECT_EQ(line[20], ' ') << line;
         EXPECT_NE(line[21], ' ') << line;
         start = end + 1;
+    }
+}
+
+// Puts back every global the study keys and the mouse change, so that the
+// other tests still see the start values.
+struct KeepStartValues {
+    const int scene = sceneMode;
+    const bool depth = depthTest, fit = fitModel;
+    const float offset[3] = {objectOffset[0], objectOffset[1], objectOffset[2]};
+    const float start[3] = {startOffset[0], startOffset[1], startOffset[2]};
+    ~KeepStartValues() {
+        sceneMode = scene;
+        depthTest = depth;
+        fitModel = fit;
+        for (int i = 0; i < 3; ++i) objectOffset[i] = offset[i], startOffset[i] = start[i];
+        spinY = spinZ = 0;
+        trackball.reset();
+        windowRequest = WindowRequest::None;
+    }
+};
+
+// A model of one's own starts in scene 4, depth test on, fitted and at the
+// origin; Home puts back that start, whatever keys and drags moved and
+// turned, and leaves the scene and the switches alone.
+TEST(CorvaneStudyKeys, ModelStartsReadyToStudyAndHomeRestoresItsStart) {
+    const KeepStartValues keep;
+    EXPECT_EQ(sceneMode, 1);
+    EXPECT_FALSE(depthTest);
+    EXPECT_FALSE(fitModel);
+    studyModel();
+    EXPECT_EQ(sceneMode, 4);
+    EXPECT_TRUE(depthTest);
+    EXPECT_TRUE(fitModel);
+    for (float c : objectOffset) EXPECT_EQ(c, 0.0f);
+    const std::string start = switches();
+
+    for (int key : {GLUT_KEY_LEFT, GLUT_KEY_UP, GLUT_KEY_PAGE_UP}) handleSpecialKey(key);
+    for (unsigned char key : {'}', '[', 'l'}) handleKey(key);
+    EXPECT_EQ(handleMouseButton(mouseButton::Left, true, 10, 10, sw), MouseResult::Nothing);
+    EXPECT_EQ(handleMouseMotion(60, 40, 312), MouseResult::Redraw);
+    handleMouseButton(mouseButton::Left, false, 60, 40, sw);
+    EXPECT_GT(turnAngle(trackball.turn()), 0.5);
+
+    handleSpecialKey(GLUT_KEY_HOME);
+    EXPECT_EQ(turnAngle(trackball.turn()), 0);
+    handleKey('l');  // the one switch changed on the way
+    EXPECT_EQ(switches(), start);
+}
+
+// The wheel moves the object as Page Down (up: nearer) and Page Up (down:
+// farther) do, once a notch; a drag turns only between press and release;
+// the right button asks for the pixel on its press.
+TEST(CorvaneStudyKeys, MouseButtonsMoveTurnAndAsk) {
+    const KeepStartValues keep;
+    const float z = objectOffset[2];
+    EXPECT_EQ(handleMouseButton(mouseButton::WheelUp, true, 5, 5, sw), MouseResult::Redraw);
+    EXPECT_EQ(handleMouseButton(mouseButton::WheelUp, false, 5, 5, sw), MouseResult::Nothing);
+    EXPECT_FLOAT_EQ(objectOffset[2], z + 0.1f);
+    handleMouseButton(mouseButton::WheelDown, true, 5, 5, sw);
+    handleMouseButton(mouseButton::WheelDown, true, 5, 5, sw);
+    EXPECT_FLOAT_EQ(objectOffset[2], z - 0.1f);
+
+    EXPECT_EQ(handleMouseMotion(100, 100, 312), MouseResult::Nothing) << "no button held";
+    EXPECT_EQ(handleMouseButton(mouseButton::Middle, true, 5, 5, sw), MouseResult::Nothing);
+    EXPECT_EQ(handleMouseMotion(100, 100, 312), MouseResult::Nothing) << "the middle button does not turn";
+    EXPECT_EQ(handleMouseButton(mouseButton::Right, true, 5, 5, sw), MouseResult::AskPixel);
+    EXPECT_EQ(handleMouseButton(mouseButton::Right, false, 5, 5, sw), MouseResult::Nothing);
+    EXPECT_EQ(turnAngle(trackball.turn()), 0);
+
+    // '?' and 's' leave their request for the window, taken once.
+    for (const auto& [key, request] :
+         {std::pair{'?', WindowRequest::AskPixel}, std::pair{'s', WindowRequest::SavePictures}}) {
+        EXPECT_FALSE(handleKey(static_cast<unsigned char>(key)));
+        EXPECT_EQ(takeWindowRequest(), request);
+        EXPECT_EQ(takeWindowRequest(), WindowRequest::None);
     }
 }
 

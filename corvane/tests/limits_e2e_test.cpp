@@ -95,12 +95,13 @@ std::string cubeObj(double cx, double cy, double cz) {
 }
 
 // Scene 4 on the hardware path, then with software rendering and every stage
-// on, turned so that three faces show.
+// on, turned so that three faces show; the depth test is on from the start for
+// a mesh named on the command line.
 std::vector<Picture> meshPictures(const std::string& mesh) {
     Corvane c(e2e::builtPath("corvane"), {mesh});
     EXPECT_FALSE(c.id.empty()) << c.app.out() << c.app.err();
     if (c.id.empty()) return {};
-    c.keys({"F4", "l", "d", "braceright", "braceright", "braceright", "bracketright", "bracketright"});
+    c.keys({"F4", "l", "braceright", "braceright", "braceright", "bracketright", "bracketright"});
     std::vector<Picture> pictures{c.frameWithBackground(kHardwareBackground)};
     c.keys({"space", "1", "2", "3", "4"});
     pictures.push_back(c.frameWithBackground(kSoftwareBackground));

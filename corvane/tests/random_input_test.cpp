@@ -33,9 +33,11 @@ std::string keysymOf(const KeyBinding& b) {
         {specialKey::F3, "F3"},          {specialKey::F4, "F4"},
         {specialKey::Left, "Left"},      {specialKey::Right, "Right"},
         {specialKey::Up, "Up"},          {specialKey::Down, "Down"},
-        {specialKey::PageUp, "Page_Up"}, {specialKey::PageDown, "Page_Down"}};
-    static const std::map<int, std::string> punctuation = {
-        {' ', "space"}, {'[', "bracketleft"}, {']', "bracketright"}, {'{', "braceleft"}, {'}', "braceright"}};
+        {specialKey::PageUp, "Page_Up"}, {specialKey::PageDown, "Page_Down"},
+        {specialKey::Home, "Home"}};
+    static const std::map<int, std::string> punctuation = {{' ', "space"},       {'?', "question"},
+                                                           {'[', "bracketleft"}, {']', "bracketright"},
+                                                           {'{', "braceleft"},   {'}', "braceright"}};
     const auto& names = b.special ? special : punctuation;
     if (const auto it = names.find(b.key); it != names.end()) return it->second;
     const bool letterOrDigit =
@@ -43,10 +45,15 @@ std::string keysymOf(const KeyBinding& b) {
     return !b.special && letterOrDigit ? std::string(1, static_cast<char>(b.key)) : "";
 }
 
+// Keys of the table the stream leaves out, each for its reason.
+bool leftOut(const KeyBinding& b) {
+    return !b.special && b.key == 's';  // saving writes files into the working directory, the build's
+}
+
 std::vector<std::string> keysOfTable(bool special) {
     std::vector<std::string> keys;
     for (const KeyBinding& b : keyBindings())
-        if (b.special == special) keys.push_back(keysymOf(b));
+        if (b.special == special && !leftOut(b)) keys.push_back(keysymOf(b));
     return keys;
 }
 
@@ -54,7 +61,7 @@ const std::vector<std::string> boundKeys = keysOfTable(false);
 const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
                                               "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
 const std::vector<std::string> boundSpecialKeys = keysOfTable(true);
-const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "Home", "End", "Insert", "KP_Begin"};
+const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "End", "Insert", "KP_Begin"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 const std::vector<std::string> heldKeys = {"shift", "ctrl", "alt", "w", "space"};
 // Often below the 200-pixel border, often 1 x 1, sometimes large.

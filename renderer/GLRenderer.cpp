@@ -7,8 +7,11 @@
 #include <GL/glut.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
+
+#include "Stages.h"
 
 GLRenderer::GLRenderer() { frameBuffer.resize(256, 256); }
 
@@ -41,6 +44,11 @@ void GLRenderer::captureState() {
         ::glGetLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
         ::glGetLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
         light0Enabled = ::glIsEnabled(GL_LIGHT0) ? 1 : 0;
+        ::glGetMaterialfv(GL_FRONT, GL_EMISSION, materialEmission);
+        ::glGetFloatv(GL_LIGHT_MODEL_AMBIENT, lightModelAmbient);
+        GLint localViewer = 0;
+        ::glGetIntegerv(GL_LIGHT_MODEL_LOCAL_VIEWER, &localViewer);
+        lightModelLocalViewer = localViewer ? 1 : 0;
     }
 
     if (texture2DEnabled) readBackTexture(texture);
@@ -175,16 +183,55 @@ void GLRenderer::glEnd() {
         std::fflush(stdout);
         return;
     }
+    // OpenGL (Mesa's llvmpipe here) cuts a quad along its diagonal from the
+    // first vertex, (0 1 2) (0 2 3), as long as nothing of the primitive
+    // needs clipping; once a vertex lies outside the clip volume it cuts
+    // every quad of it into (0 1 3) (1 2 3), and every polygon into its fan
+    // around the first vertex, and clips each triangle on its own. Where the
+    // colours of a quad do not lie in one plane the diagonal shows.
+    const bool cutFirst = cutsPolygonsAsOpenGL() && polygonSize > 3 && recordingNeedsClipping();
     // The driver transforms its polygon in place, so it gets copies and the
     // recording stays as it was.
     VertexList& polygon = polygonScratch;
     for (size_t first = 0; first < vertices.size(); first += polygonSize) {
         const size_t last = std::min(first + polygonSize, vertices.size());
+        if (cutFirst && last - first > 3) {
+            processAsOpenGLTriangles(first, last);
+            continue;
+        }
         polygon.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),
                        vertices.begin() + static_cast<std::ptrdiff_t>(last));
         processPolygon(polygon);
     }
     recording = false;
+}
+
+bool GLRenderer::recordingNeedsClipping() const {
+    // The driver's own two transforms, so that a vertex on a plane here is on
+    // it there too.
+    for (const Vertex& recorded : vertices) {
+        Vertex v = recorded;
+        modelviewMatrix.transform(v.position, v.position);
+        projectionMatrix.transform(v.position, v.position);
+        if (!stage::insideClipVolume(v)) return true;
+    }
+    return false;
+}
+
+void GLRenderer::processAsOpenGLTriangles(size_t first, size_t last) {
+    const Vertex* p = &vertices[first];
+    VertexList& triangle = polygonScratch;
+    if (primitiveType == GL_QUADS) {
+        for (const auto& t : {std::array<int, 3>{0, 1, 3}, std::array<int, 3>{1, 2, 3}}) {
+            triangle.assign({p[t[0]], p[t[1]], p[t[2]]});
+            processPolygon(triangle);
+        }
+        return;
+    }
+    for (size_t i = 1; i + 1 < last - first; ++i) {
+        triangle.assign({p[0], p[i], p[i + 1]});
+        processPolygon(triangle);
+    }
 }
 
 void checkGLError(const char* label) {

@@ -6,6 +6,7 @@
 // Construction makes no GL call: a renderer can exist before any window.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Records.h"
@@ -31,6 +32,10 @@ public:
     virtual bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle);
     // Snapshot of the GL state that matters for drawing; needs a current context.
     virtual void captureState();
+    // Whether glEnd cuts quads and polygons as OpenGL does before it clips
+    // them (Sorvex under OpenGL's rules); a plain GLRenderer hands every
+    // polygon on as recorded.
+    virtual bool cutsPolygonsAsOpenGL() const { return false; }
     // The part of the snapshot that is the current colour, normal and texture
     // coordinates.
     void captureCurrentAttributes();
@@ -95,6 +100,10 @@ public:
     float lightSpecular[4] = {0, 0, 0, 0};
     float lightPosition[4] = {0, 0, 0, 0};
     int light0Enabled = 0;
+    // Read with the items above; only OpenGL's lighting rules use them.
+    float materialEmission[4] = {0, 0, 0, 0};
+    float lightModelAmbient[4] = {0, 0, 0, 0};
+    int lightModelLocalViewer = 0;
     TextureCopy texture;
     FrameBuffer frameBuffer;
 
@@ -142,4 +151,10 @@ public:
     VertexList clippedScratch;
     VertexList trianglesScratch;
     VertexList clipCopyScratch;
+
+private:
+    // glEnd's pieces: a recorded vertex outside the clip volume, and one
+    // polygon of the recording cut into triangles as OpenGL cuts it.
+    bool recordingNeedsClipping() const;
+    void processAsOpenGLTriangles(std::size_t first, std::size_t last);
 };

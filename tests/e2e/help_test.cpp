@@ -17,9 +17,10 @@ struct HelpCase {
 
 const HelpCase kPrograms[] = {
     {"corvane/corvane",
-     "usage: corvane [mesh.obj [texture]]\n",
+     "usage: corvane [--gl-rules] [mesh.obj [texture]]\n",
      {"space ", "1 2 3 4", "F1 F2 F3 F4", "  l ", "  t ", "  b ",       "  m ",    "  i ", "  n ", "  p ",
-      "  d ",   "  B ",    "  w ",        "[ ]",  "{ }",  "arrow keys", "Page Up", "PNG",  "JPEG", "-display"}},
+      "  d ",   "  B ",    "  w ",        "[ ]",  "{ }",  "arrow keys", "Page Up", "PNG",  "JPEG", "-display",
+      "  g ",   "--gl-rules", "no effect under OpenGL's rules"}},
     {"kelvara/kelvara",
      "usage: kelvara <image1> <image2> <image3> ...\n",
      {"1 ... 8", "  r ", "  R ", "Shift + left drag", "Ctrl + left drag", "Transform parameters", "PNG", "JPEG"}},

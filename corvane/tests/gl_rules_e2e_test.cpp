@@ -64,6 +64,26 @@ TEST(CorvaneGLRules, GPrintsTheRulesLineOnly) {
     }
 }
 
+// g in the comparison view: its line, and a comparison frame after it (and
+// after the scene keys pressed under OpenGL's rules), without a GL error.
+TEST(CorvaneGLRules, GWorksInTheComparisonView) {
+    Program program;
+    ASSERT_TRUE(program.ok());
+    for (const char* k : {"F4", "l", "space", "1", "2", "3", "4", "c"}) program.key(k);
+    ASSERT_TRUE(program.app().waitOut("Agreement: "));
+    for (const char* k : {"g", "F2", "t", "F1", "g"}) {
+        SCOPED_TRACE(k);
+        const int before = e2e::occurrences(program.app().out(), "Agreement: ");
+        program.key(k);
+        EXPECT_TRUE(program.app().waitOut("Agreement: ", before + 1));
+    }
+    const std::string out = program.app().out();
+    EXPECT_NE(out.find("Software rules: OpenGL\n"), std::string::npos) << out;
+    EXPECT_EQ(lastLine(out, "Software rules: "), "Software rules: as designed");
+    corvane_e2e::expectNoFaults(program.app());
+    EXPECT_TRUE(program.app().running());
+}
+
 // g and g again: every software picture as before, pixel for pixel, also in
 // frames that mix the paths and in the comparison view.
 TEST(CorvaneGLRules, GTwiceGivesBackTheDesignedPicture) {

@@ -24,8 +24,8 @@ constexpr std::uint32_t defaultSeed = 1337;
 constexpr int streamLength = 400;
 
 const std::vector<std::string> boundKeys = {
-    "space",        "1",         "2",         "3", "4", "B", "b", "d", "i", "l", "m", "n", "p", "t", "w", "bracketleft",
-    "bracketright", "braceleft", "braceright"};
+    "space",        "1",         "2",          "3", "4", "B", "b", "d", "i", "l", "m", "n", "p", "t", "w", "g",
+    "bracketleft",  "bracketright", "braceleft", "braceright"};
 const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
                                               "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
 const std::vector<std::string> boundSpecialKeys = {"F1",    "F2", "F3",   "F4",      "Left",

@@ -7,7 +7,6 @@
 #include <GL/glut.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <iterator>
 
@@ -188,21 +187,27 @@ void GLRenderer::glEnd() {
     // needs clipping; once a vertex lies outside the clip volume it cuts
     // every quad of it into (0 1 3) (1 2 3), and every polygon into its fan
     // around the first vertex, and clips each triangle on its own. Where the
-    // colours of a quad do not lie in one plane the diagonal shows.
-    const bool cutFirst = cutsPolygonsAsOpenGL() && polygonSize > 3 && recordingNeedsClipping();
+    // colours of a quad do not lie in one plane the diagonal shows. A lone
+    // quad or a polygon is the whole primitive, so the driver decides from
+    // the clip coordinates it computes anyway; several quads are decided
+    // here, together.
+    if (!cutsPolygonsAsOpenGL() || polygonSize <= 3)
+        cutBeforeClipping = CutBeforeClipping::Never;
+    else if (vertices.size() > polygonSize)
+        cutBeforeClipping = recordingNeedsClipping() ? CutBeforeClipping::Always : CutBeforeClipping::Never;
+    else
+        cutBeforeClipping = CutBeforeClipping::WhenOutside;
+    cutAsQuad = primitiveType == GL_QUADS;
     // The driver transforms its polygon in place, so it gets copies and the
     // recording stays as it was.
     VertexList& polygon = polygonScratch;
     for (size_t first = 0; first < vertices.size(); first += polygonSize) {
         const size_t last = std::min(first + polygonSize, vertices.size());
-        if (cutFirst && last - first > 3) {
-            processAsOpenGLTriangles(first, last);
-            continue;
-        }
         polygon.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),
                        vertices.begin() + static_cast<std::ptrdiff_t>(last));
         processPolygon(polygon);
     }
+    cutBeforeClipping = CutBeforeClipping::Never;
     recording = false;
 }
 
@@ -216,22 +221,6 @@ bool GLRenderer::recordingNeedsClipping() const {
         if (!stage::insideClipVolume(v)) return true;
     }
     return false;
-}
-
-void GLRenderer::processAsOpenGLTriangles(size_t first, size_t last) {
-    const Vertex* p = &vertices[first];
-    VertexList& triangle = polygonScratch;
-    if (primitiveType == GL_QUADS) {
-        for (const auto& t : {std::array<int, 3>{0, 1, 3}, std::array<int, 3>{1, 2, 3}}) {
-            triangle.assign({p[t[0]], p[t[1]], p[t[2]]});
-            processPolygon(triangle);
-        }
-        return;
-    }
-    for (size_t i = 1; i + 1 < last - first; ++i) {
-        triangle.assign({p[0], p[i], p[i + 1]});
-        processPolygon(triangle);
-    }
 }
 
 void checkGLError(const char* label) {

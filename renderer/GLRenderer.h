@@ -6,7 +6,6 @@
 // Construction makes no GL call: a renderer can exist before any window.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "Records.h"
@@ -152,9 +151,20 @@ public:
     VertexList trianglesScratch;
     VertexList clipCopyScratch;
 
+    // How processPolygon cuts a polygon of more than three vertices into
+    // triangles before clipping, as OpenGL does (see glEnd): never, when one
+    // of its vertices lies outside the clip volume, or always. Quads are cut
+    // (0 1 3) (1 2 3), polygons into their fan around the first vertex. Set
+    // by glEnd for the polygons of one recording.
+    enum class CutBeforeClipping { Never, WhenOutside, Always };
+    CutBeforeClipping cutBeforeClipping = CutBeforeClipping::Never;
+    bool cutAsQuad = false;  // the recording is of quads
+    VertexList cutScratch;
+
 private:
-    // glEnd's pieces: a recorded vertex outside the clip volume, and one
-    // polygon of the recording cut into triangles as OpenGL cuts it.
+    // A recorded vertex lies outside the clip volume.
     bool recordingNeedsClipping() const;
-    void processAsOpenGLTriangles(std::size_t first, std::size_t last);
+    // processPolygon from clip space on: stages C, T, the divide and viewport
+    // mapping, and stage R.
+    void clipAndDraw(VertexList& polygon);
 };

@@ -64,15 +64,20 @@ void lightAsOpenGL(const LightingInputs& in, VertexList& polygon) {
     const bool directional = in.lightPosition[3] == 0.0f;
     float lightPoint[3];
     toPoint3(in.lightPosition, lightPoint);
+    // A directional light's direction is the same at every vertex.
+    float lightDirection[3] = {in.lightPosition[0], in.lightPosition[1], in.lightPosition[2]};
+    normalize3(lightDirection);
 
     for (Vertex& vertex : polygon) {
         float color[3] = {base[0], base[1], base[2]};
         if (in.light0Enabled) {
             float p[3];
             toPoint3(vertex.position, p);
-            float toLight[3];
-            for (int i = 0; i < 3; ++i) toLight[i] = directional ? in.lightPosition[i] : lightPoint[i] - p[i];
-            normalize3(toLight);
+            float toLight[3] = {lightDirection[0], lightDirection[1], lightDirection[2]};
+            if (!directional) {
+                for (int i = 0; i < 3; ++i) toLight[i] = lightPoint[i] - p[i];
+                normalize3(toLight);
+            }
             float toEye[3] = {0.0f, 0.0f, 1.0f};
             if (in.localViewer) {
                 for (int i = 0; i < 3; ++i) toEye[i] = -p[i];

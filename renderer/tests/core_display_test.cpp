@@ -152,8 +152,20 @@ TEST_F(CoreGL, CaptureStateTakesTheSnapshot) {
     ::glLightfv(GL_LIGHT0, GL_AMBIENT, specular);
     ::glLightfv(GL_LIGHT0, GL_DIFFUSE, ambient);
     ::glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
+    // What only OpenGL's lighting rules read: the front emission (not the
+    // back's) and the light model.
+    const float emission[4] = {0.05f, 0.1f, 0.15f, 0.5f}, modelAmbient[4] = {0.3f, 0.2f, 0.1f, 1};
+    ::glMaterialfv(GL_FRONT, GL_EMISSION, emission);
+    ::glMaterialfv(GL_BACK, GL_EMISSION, specular);
+    ::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    ::glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
 
     r.captureState();
+    EXPECT_EQ(std::vector<float>(r.materialEmission, r.materialEmission + 4),
+              std::vector<float>(emission, emission + 4));
+    EXPECT_EQ(std::vector<float>(r.lightModelAmbient, r.lightModelAmbient + 4),
+              std::vector<float>(modelAmbient, modelAmbient + 4));
+    EXPECT_EQ(r.lightModelLocalViewer, 1);
     EXPECT_EQ(r.lightingEnabled, 1);
     EXPECT_EQ(r.depthTestEnabled, 1);
     EXPECT_EQ(r.texture2DEnabled, 0);
@@ -195,6 +207,12 @@ TEST_F(CoreGL, CaptureStateTakesTheSnapshot) {
     EXPECT_EQ(r.materialShininess, 17);
     EXPECT_EQ(r.lightDiffuse[1], 0.2f);
     EXPECT_EQ(r.light0Enabled, 1);
+    EXPECT_EQ(r.lightModelLocalViewer, 1);
+    // GL's defaults again for the tests that follow.
+    const float none[4] = {0, 0, 0, 1}, defaultAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+    ::glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    ::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, defaultAmbient);
+    ::glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
 
     // Once a glClear has read the window size, the capture reuses it.
     r.windowWidth = 50;

@@ -4,12 +4,14 @@
 // and for a mixed setting its software frame against the same scene drawn
 // with every stage on; then scene 4 with finer spheres in place of sphere.obj: 32,768 faces (made
 // by the generator into a temporary folder) and the 100,000 faces of the
-// build's sphere_100k.obj, with the software's cost per face.
+// build's sphere_100k.obj, with the software's cost per face. Last, the
+// software frame under OpenGL's rules (key g) against the same frame under
+// the designed rules, at the small scenes and the 100,000-face sphere.
 //
 // Needs a display; run it as
 //   tools/with-xvfb.sh build/corvane/corvane_frame_bench [seconds per cell [settings filter]]
 // where the filter, when given, keeps the rows whose settings name contains
-// it (for example "mixed").
+// it (for example "mixed", or "OpenGL" for the rows under OpenGL's rules).
 #include <GL/freeglut.h>
 #include <unistd.h>
 
@@ -63,9 +65,10 @@ void apply(const Options& o, bool software) {
 
 // A row is measured when its settings name contains the filter (all rows
 // without one).
-bool selected(const Options& o, const char* filter) {
-    return !filter || std::string(o.name).find(filter) != std::string::npos;
+bool selectedName(const std::string& name, const char* filter) {
+    return !filter || name.find(filter) != std::string::npos;
 }
+bool selected(const Options& o, const char* filter) { return selectedName(o.name, filter); }
 
 void drawFrame() {
     display();
@@ -126,6 +129,35 @@ Times measureSetting(const Options& o, double seconds, bool againstAllStages) {
         }
     }
     return {median(hardware), median(software), all.empty() ? 0 : median(all)};
+}
+
+// The software frame of a setting under the designed rules and under
+// OpenGL's, median over five runs of each, the runs taking turns.
+struct RulesTimes {
+    double designed, openGL;
+};
+RulesTimes measureRules(const Options& o, double seconds) {
+    std::vector<double> designed, openGL;
+    apply(o, true);
+    for (int r = 0; r < 5; ++r) {
+        theSorvex.rules.openGL = false;
+        designed.push_back(run(seconds / 5));
+        theSorvex.rules.openGL = true;
+        openGL.push_back(run(seconds / 5));
+    }
+    theSorvex.rules.openGL = false;
+    return {median(designed), median(openGL)};
+}
+
+// The settings measured under both rule sets: the plain scenes, the
+// heaviest, and lit and depth-tested frames through all four stages.
+const Options* const kRulesOptions[] = {&kOptions[0], &kOptions[1], &kOptions[2]};
+std::string rulesName(const Options& o) { return std::string(o.name) + ", OpenGL's rules"; }
+std::string rulesRow(const char* scene, const Options& o, const RulesTimes& t) {
+    char row[256];
+    std::snprintf(row, sizeof row, "| %s | %s | %.3f | %.3f | %.2f |\n", scene, o.name, t.designed, t.openGL,
+                  t.openGL / t.designed);
+    return row;
 }
 
 bool shown = false;
@@ -210,6 +242,7 @@ int main(int argc, char** argv) {
     std::fprintf(report, "|---|---|---:|---:|---:|---:|\n");
     sceneMode = 4;
     Mesh* ownMesh = mesh;
+    std::string bigRulesRows;  // printed with the small scenes' under both rule sets
     for (const BigMesh& big : bigMeshes) {
         Mesh bigMesh;
         if (const MeshFileResult read = bigMesh.readFile(big.path.c_str()); !read.ok) {
@@ -225,8 +258,25 @@ int main(int argc, char** argv) {
                          t.software / t.hardware, t.software * 1000.0 / static_cast<double>(bigMesh.faces.size()));
             std::fflush(report);
         }
+        if (big.path == "sphere_100k.obj" && selectedName(rulesName(kOptions[2]), filter))
+            bigRulesRows += rulesRow(big.name, kOptions[2], measureRules(kOptions[2], seconds));
         mesh = ownMesh;
     }
     fs::remove_all(temp);
+
+    // OpenGL's rules (key g) against the designed ones, the software frame
+    // alone: the cost of following the hardware.
+    std::fprintf(report,
+                 "\n| scene | settings | designed rules ms/frame | OpenGL's rules ms/frame | OpenGL's / designed |\n");
+    std::fprintf(report, "|---|---|---:|---:|---:|\n");
+    for (const Options* o : kRulesOptions) {
+        if (!selectedName(rulesName(*o), filter)) continue;
+        for (int scene = 1; scene <= 4; ++scene) {
+            sceneMode = scene;
+            std::fputs(rulesRow(sceneNames[scene], *o, measureRules(*o, seconds)).c_str(), report);
+            std::fflush(report);
+        }
+    }
+    std::fputs(bigRulesRows.c_str(), report);
     return 0;
 }

@@ -1,4 +1,5 @@
-// Benchmarks of the software stages: clipping of typical polygons, and the
+// Benchmarks of the software stages: lighting a mesh face's vertices and
+// clipping typical polygons, each under the designed rules and OpenGL's, and the
 // rasterizer on small (~10 px), medium (~1,000 px) and large (~100,000 px)
 // triangles, untextured and textured (affine and perspective), with and
 // without the depth test, through both pixel loops. stages_gl_bench draws
@@ -54,6 +55,57 @@ void BM_ClipPolygon(benchmark::State& state) {
     state.SetLabel(names[state.range(0)]);
 }
 BENCHMARK(BM_ClipPolygon)->DenseRange(0, 3);
+
+void BM_ClipPolygonOpenGL(benchmark::State& state) {
+    const VertexList polygon = typicalPolygons()[state.range(0)];
+    VertexList out;
+    PipelineRules rules;
+    rules.openGL = true;
+    for (auto _ : state) {
+        out.clear();
+        stage::clip(polygon, out, rules);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    const char* names[] = {"inside_triangle", "perspective_quad", "demo_polygon", "behind_eye"};
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_ClipPolygonOpenGL)->DenseRange(0, 3);
+
+// A lit face of four vertices with the demonstration's light and material;
+// argument 1: under OpenGL's rules (half vector, local viewer, clamping).
+void BM_LightFace(benchmark::State& state) {
+    LightingInputs in;
+    in.light0Enabled = true;
+    in.localViewer = true;
+    in.rules.openGL = state.range(0) != 0;
+    const float lightPosition[4] = {1, 1, 1, 0}, ambient[4] = {0.1f, 0.1f, 0.1f, 1}, white[4] = {1, 1, 1, 1};
+    const float material[4] = {0.4f, 0.8f, 0.2f, 1}, specular[4] = {0.4f, 0.4f, 0.4f, 1};
+    std::copy_n(lightPosition, 4, in.lightPosition);
+    std::copy_n(ambient, 4, in.lightAmbient);
+    std::copy_n(white, 4, in.lightDiffuse);
+    std::copy_n(white, 4, in.lightSpecular);
+    std::copy_n(material, 4, in.materialAmbient);
+    std::copy_n(material, 4, in.materialDiffuse);
+    std::copy_n(specular, 4, in.materialSpecular);
+    in.materialShininess = 32;
+    VertexList face;
+    for (int i = 0; i < 4; ++i) {
+        Vertex v = clipVertex(0.1f * static_cast<float>(i), 0.2f, -2, 1);
+        const float n[3] = {0.3f * static_cast<float>(i), 0.4f, 0.8f};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int k = 0; k < 3; ++k) v.normal[k] = n[k] / length;
+        face.push_back(v);
+    }
+    for (auto _ : state) {
+        VertexList lit = face;
+        stage::light(in, lit);
+        benchmark::DoNotOptimize(lit.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+    state.SetLabel(in.rules.openGL ? "OpenGL's rules" : "designed rules");
+}
+BENCHMARK(BM_LightFace)->Arg(0)->Arg(1);
 
 // Triangle of a fixed, non-axis-aligned shape scaled to about `pixels`
 // pixels, placed in a 640 x 640 frame buffer.

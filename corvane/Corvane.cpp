@@ -33,6 +33,11 @@ void init(const char* meshPath, const char* texturePath) {
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
     glEnable(GL_NORMALIZE);
+    // The grid the hardware snaps window positions to; the software follows
+    // it under OpenGL's rules.
+    GLint subpixelBits = theSorvex.rules.subpixelBits;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    theSorvex.rules.subpixelBits = subpixelBits;
 
     // The quad is drawn with GL_DECAL, where texture alpha would blend in the
     // vertex colours: alpha is composed over black instead, as the viewer
@@ -399,7 +404,8 @@ void saveWindowPictures() {
 RendererSwitches rendererSwitches() {
     return {theSorvex.softwareRendering,    theSorvex.lightingStageOn,      theSorvex.clippingStageOn,
             theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn,
-            theSorvex.rasterOptions.perspectiveTexturing, theSorvex.rasterOptions.roundTexelCoords};
+            theSorvex.rasterOptions.perspectiveTexturing, theSorvex.rasterOptions.roundTexelCoords,
+            theSorvex.rules.openGL};
 }
 
 void printStatus() { std::fputs(statusLine(rendererSwitches()).c_str(), stdout); }
@@ -492,7 +498,7 @@ void drawMeshOnly(int w, int h) {
 }  // namespace
 
 void keyboard(unsigned char key, int x, int y) {
-    if (handleKey(key, rendererSwitches())) printStatus();
+    std::fputs(handleKey(key, rendererSwitches()).c_str(), stdout);
     runWindowRequest(takeWindowRequest(), x, y);
     glutPostRedisplay();
 }

@@ -55,17 +55,21 @@ struct RendererSwitches {
     bool& rasterizationStageOn;
     bool& perspectiveTexturing;
     bool& roundTexelCoords;
+    bool& openGLRules;  // the software stages follow OpenGL's rules, not the designed ones
 };
 
 // "Software rendering:on  - L(1):off ..." for the given switches.
 std::string statusLine(const RendererSwitches& switches);
+// "Software rules: OpenGL" or "Software rules: as designed", with its newline.
+std::string rulesLine(const RendererSwitches& switches);
 
 // One key and what it does: the one table from which both the key handling
 // and --help are made.
 struct KeyBinding {
     int key;            // the character, or the special-key code
     bool special;       // a special key (F1, arrows, Page Up ...)
-    bool printsStatus;  // the status line follows the change
+    // The line printed after the change (statusLine, rulesLine), or null.
+    std::string (*line)(const RendererSwitches& switches);
     void (*apply)(const RendererSwitches& switches);
     const char* label;  // how --help names the key, or null: listed in the row above
     const char* help;   // what the row does; '\n' between lines
@@ -74,9 +78,10 @@ struct KeyBinding {
 std::span<const KeyBinding> keyBindings();
 
 // What a key does to the globals and the renderer's switches. handleKey
-// returns true for the keys that print the status line. Keys that are not
-// in the table change nothing.
-bool handleKey(unsigned char key, const RendererSwitches& switches);
+// returns the line the key prints (the status line, the rules line), or ""
+// for a key that prints nothing. Keys that are not in the table change
+// nothing.
+std::string handleKey(unsigned char key, const RendererSwitches& switches);
 void handleSpecialKey(int key, const RendererSwitches& switches);
 
 // A model of the user's own, ready to study: scene 4 with the depth test on,

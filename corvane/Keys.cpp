@@ -39,62 +39,79 @@ std::string statusLine(const RendererSwitches& s) {
     return line;
 }
 
+std::string rulesLine(const RendererSwitches& s) {
+    return s.openGLRules ? "Software rules: OpenGL\n" : "Software rules: as designed\n";
+}
+
 namespace {
 
 using R = const RendererSwitches&;
+constexpr auto status = statusLine;
+constexpr auto rules = rulesLine;
 
 // Every key, in the order --help lists them. A row whose label is null is
 // listed with the row above it ("1 2 3 4"); its help is that row's.
 const KeyBinding bindings[] = {
-    {' ', false, true, [](R r) { r.softwareRendering = !r.softwareRendering; }, "space",
+    {' ', false, status, [](R r) { r.softwareRendering = !r.softwareRendering; }, "space",
      "software rendering on / off (prints the status line)"},
-    {'1', false, true, [](R r) { r.lightingStageOn = !r.lightingStageOn; }, "1 2 3 4",
+    {'1', false, status, [](R r) { r.lightingStageOn = !r.lightingStageOn; }, "1 2 3 4",
      "software lighting / clipping / triangulation / rasterization\n"
      "stage on / off (prints the status line); a stage that is off\n"
      "hands its vertices to the hardware"},
-    {'2', false, true, [](R r) { r.clippingStageOn = !r.clippingStageOn; }, nullptr, nullptr},
-    {'3', false, true, [](R r) { r.triangulationStageOn = !r.triangulationStageOn; }, nullptr, nullptr},
-    {'4', false, true, [](R r) { r.rasterizationStageOn = !r.rasterizationStageOn; }, nullptr, nullptr},
-    {specialKey::F1, true, false, [](R) { sceneMode = 1; }, "F1 F2 F3 F4",
+    {'2', false, status, [](R r) { r.clippingStageOn = !r.clippingStageOn; }, nullptr, nullptr},
+    {'3', false, status, [](R r) { r.triangulationStageOn = !r.triangulationStageOn; }, nullptr, nullptr},
+    {'4', false, status, [](R r) { r.rasterizationStageOn = !r.rasterizationStageOn; }, nullptr, nullptr},
+    {specialKey::F1, true, nullptr, [](R) { sceneMode = 1; }, "F1 F2 F3 F4",
      "scene: quad, quad and polygon, polygon, mesh (scene 4 prints\n"
      "numRasterized = N every frame)"},
-    {specialKey::F2, true, false, [](R) { sceneMode = 2; }, nullptr, nullptr},
-    {specialKey::F3, true, false, [](R) { sceneMode = 3; }, nullptr, nullptr},
-    {specialKey::F4, true, false, [](R) { sceneMode = 4; }, nullptr, nullptr},
-    {'l', false, false, [](R) { lighting = !lighting; }, "l", "lighting"},
-    {'t', false, false, [](R) { texturing = !texturing; }, "t", "texture on the quad"},
-    {'b', false, false, [](R) { bilinearFiltering = !bilinearFiltering; }, "b", "bilinear magnification"},
-    {'m', false, false, [](R) { mipmapping = !mipmapping; }, "m", "mipmapped minification"},
-    {'i', false, false, [](R r) { r.perspectiveTexturing = !r.perspectiveTexturing; }, "i",
-     "perspective-correct texturing in the software rasterizer"},
-    {'n', false, false, [](R r) { r.roundTexelCoords = !r.roundTexelCoords; }, "n",
-     "nearest texel (round, not truncate) in the software rasterizer"},
-    {'p', false, false, [](R) { perspective = !perspective; }, "p", "perspective camera"},
-    {'d', false, false, [](R) { depthTest = !depthTest; }, "d", "depth test"},
-    {'B', false, false, [](R) { backFaceCulling = !backFaceCulling; }, "B", "back-face culling"},
-    {'w', false, false, [](R) { wireframe = !wireframe; }, "w", "wireframe"},
-    {'c', false, false, [](R) { compareView = !compareView; }, "c",
+    {specialKey::F2, true, nullptr, [](R) { sceneMode = 2; }, nullptr, nullptr},
+    {specialKey::F3, true, nullptr, [](R) { sceneMode = 3; }, nullptr, nullptr},
+    {specialKey::F4, true, nullptr, [](R) { sceneMode = 4; }, nullptr, nullptr},
+    {'l', false, nullptr, [](R) { lighting = !lighting; }, "l", "lighting"},
+    {'t', false, nullptr, [](R) { texturing = !texturing; }, "t", "texture on the quad"},
+    {'b', false, nullptr, [](R) { bilinearFiltering = !bilinearFiltering; }, "b", "bilinear magnification"},
+    {'m', false, nullptr, [](R) { mipmapping = !mipmapping; }, "m", "mipmapped minification"},
+    {'i', false, nullptr, [](R r) { r.perspectiveTexturing = !r.perspectiveTexturing; }, "i",
+     "perspective-correct texturing in the software rasterizer\n"
+     "(no effect under OpenGL's rules, key g)"},
+    {'n', false, nullptr, [](R r) { r.roundTexelCoords = !r.roundTexelCoords; }, "n",
+     "nearest texel (round, not truncate) in the software rasterizer\n"
+     "(no effect under OpenGL's rules, key g)"},
+    {'g', false, rules, [](R r) { r.openGLRules = !r.openGLRules; }, "g",
+     "software rules: as designed / OpenGL's own (prints the line\n"
+     "\"Software rules: ...\"). Under OpenGL's rules lighting takes\n"
+     "GL's half-vector highlight, light model ambient and clamped\n"
+     "colours; clipping cuts near and far too; quads are cut along\n"
+     "the hardware's diagonal; rasterization samples pixel centres\n"
+     "on the hardware's sub-pixel grid, with GL's edge rule,\n"
+     "perspective-correct colours and texture coordinates, and\n"
+     "GL's texel choice and filters (so b and m apply)"},
+    {'p', false, nullptr, [](R) { perspective = !perspective; }, "p", "perspective camera"},
+    {'d', false, nullptr, [](R) { depthTest = !depthTest; }, "d", "depth test"},
+    {'B', false, nullptr, [](R) { backFaceCulling = !backFaceCulling; }, "B", "back-face culling"},
+    {'w', false, nullptr, [](R) { wireframe = !wireframe; }, "w", "wireframe"},
+    {'c', false, nullptr, [](R) { compareView = !compareView; }, "c",
      "comparison view on / off: every frame drawn by the hardware\n"
      "and with the software settings, and their difference shown\n"
      "(colours below); prints the line \"Agreement: P % of N\n"
      "drawn pixels ...\" every frame"},
     // The angles are never wrapped.
-    {'[', false, false, [](R) { spinZ -= 5; }, "[ ]", "turn about z by 5 degrees"},
-    {']', false, false, [](R) { spinZ += 5; }, nullptr, nullptr},
-    {'{', false, false, [](R) { spinY -= 5; }, "{ }", "turn about y by 5 degrees"},
-    {'}', false, false, [](R) { spinY += 5; }, nullptr, nullptr},
-    {specialKey::Left, true, false, [](R) { objectOffset[0] -= 0.1f; }, "arrow keys",
+    {'[', false, nullptr, [](R) { spinZ -= 5; }, "[ ]", "turn about z by 5 degrees"},
+    {']', false, nullptr, [](R) { spinZ += 5; }, nullptr, nullptr},
+    {'{', false, nullptr, [](R) { spinY -= 5; }, "{ }", "turn about y by 5 degrees"},
+    {'}', false, nullptr, [](R) { spinY += 5; }, nullptr, nullptr},
+    {specialKey::Left, true, nullptr, [](R) { objectOffset[0] -= 0.1f; }, "arrow keys",
      "move the quad or the mesh in x and y"},
-    {specialKey::Right, true, false, [](R) { objectOffset[0] += 0.1f; }, nullptr, nullptr},
-    {specialKey::Up, true, false, [](R) { objectOffset[1] += 0.1f; }, nullptr, nullptr},
-    {specialKey::Down, true, false, [](R) { objectOffset[1] -= 0.1f; }, nullptr, nullptr},
-    {specialKey::PageUp, true, false, [](R) { objectOffset[2] -= 0.1f; }, "Page Up, Page Down", "move it in z"},
-    {specialKey::PageDown, true, false, [](R) { objectOffset[2] += 0.1f; }, nullptr, nullptr},
-    {specialKey::Home, true, false, [](R) { restoreStartPose(); }, "Home",
+    {specialKey::Right, true, nullptr, [](R) { objectOffset[0] += 0.1f; }, nullptr, nullptr},
+    {specialKey::Up, true, nullptr, [](R) { objectOffset[1] += 0.1f; }, nullptr, nullptr},
+    {specialKey::Down, true, nullptr, [](R) { objectOffset[1] -= 0.1f; }, nullptr, nullptr},
+    {specialKey::PageUp, true, nullptr, [](R) { objectOffset[2] -= 0.1f; }, "Page Up, Page Down", "move it in z"},
+    {specialKey::PageDown, true, nullptr, [](R) { objectOffset[2] += 0.1f; }, nullptr, nullptr},
+    {specialKey::Home, true, nullptr, [](R) { restoreStartPose(); }, "Home",
      "the start pose: not moved, not turned (keys or mouse)"},
-    {'?', false, false, [](R) { windowRequest = WindowRequest::AskPixel; }, "?",
+    {'?', false, nullptr, [](R) { windowRequest = WindowRequest::AskPixel; }, "?",
      "print the pixel under the pointer, as a right click does"},
-    {'s', false, false, [](R) { windowRequest = WindowRequest::SavePictures; }, "s",
+    {'s', false, nullptr, [](R) { windowRequest = WindowRequest::SavePictures; }, "s",
      "save the hardware, software and difference pictures as\n"
      "corvane-NNN-hardware.png, -software.png, -difference.png in\n"
      "the working directory (a new NNN, nothing overwritten)"},
@@ -154,11 +171,11 @@ MouseResult handleMouseMotion(int x, int y, int viewportSide) {
     return trackball.moveTo(x, y, viewportSide) ? MouseResult::Redraw : MouseResult::Nothing;
 }
 
-bool handleKey(unsigned char key, const RendererSwitches& switches) {
+std::string handleKey(unsigned char key, const RendererSwitches& switches) {
     const KeyBinding* b = find(key, false);
-    if (!b) return false;
+    if (!b) return "";
     b->apply(switches);
-    return b->printsStatus;
+    return b->line ? b->line(switches) : "";
 }
 
 void handleSpecialKey(int key, const RendererSwitches& switches) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "Agreement.h"
 #include "Corvane.h"
@@ -11,13 +12,15 @@
 
 namespace {
 
-const char* const usage = "usage: corvane [mesh.obj [texture]]\n";
+const char* const usage = "usage: corvane [--gl-rules] [mesh.obj [texture]]\n";
 
 const char* const help =
     "\n"
     "Draws each scene through a software implementation of OpenGL's fixed-function\n"
     "pipeline or through the hardware, so the two can be compared in one window.\n"
     "\n"
+    "  --gl-rules the software starts under OpenGL's rules (as key g), not the\n"
+    "             designed ones\n"
     "  mesh.obj   Wavefront OBJ mesh for scene 4 (default: sphere.obj). A mesh named\n"
     "             here is shown ready to study: scene 4, the depth test on, the\n"
     "             mesh at the centre and scaled so that its bounding sphere fills\n"
@@ -68,9 +71,12 @@ int main(int argc, char** argv) {
     // mistyped option gets its one line and status 2 everywhere. GLUT's own
     // options, and the values of those that take one, are left to glutInit.
     int paths = 0;
+    bool openGLRules = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "-display" || arg == "-geometry") {
+        if (arg == "--gl-rules") {
+            openGLRules = true;
+        } else if (arg == "-display" || arg == "-geometry") {
             if (++i == argc) {
                 std::fprintf(stderr, "Option %s needs a value; %s", argv[i - 1], usage);
                 return 2;
@@ -89,9 +95,13 @@ int main(int argc, char** argv) {
     }
 
     glutInit(&argc, argv);
-    // What GLUT left: the mesh, then the texture.
-    const char* const meshPath = argc > 1 ? argv[1] : meshFileName;
-    const char* const texturePath = argc > 2 ? argv[2] : textureFileName;
+    // What GLUT left, without our own option: the mesh, then the texture.
+    std::vector<const char*> named;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) != "--gl-rules") named.push_back(argv[i]);
+    const char* const meshPath = named.size() > 0 ? named[0] : meshFileName;
+    const char* const texturePath = named.size() > 1 ? named[1] : textureFileName;
+    theSorvex.rules.openGL = openGLRules;
 
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
     glutInitWindowSize(512, 512);
@@ -103,7 +113,7 @@ int main(int argc, char** argv) {
     glutMotionFunc(motion);
     // A model of one's own is shown ready to study; without one the start is
     // the demonstration's.
-    if (argc > 1) studyModel();
+    if (!named.empty()) studyModel();
     init(meshPath, texturePath);
     glutMainLoop();
     return 0;

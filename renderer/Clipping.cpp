@@ -3,6 +3,13 @@
 // in that order. There is no near or far plane: depth passes through, and
 // geometry behind the eye (w < 0) always fails the left or the right test.
 // A vertex exactly on a plane is inside it; there is no tolerance.
+//
+// Under OpenGL's rules the polygon is cut to all six planes of GL's clip
+// volume, -w <= x, y, z <= w: the four side planes, then near and far. Near
+// removes everything at or behind the eye for any perspective projection
+// (there w <= 0 puts z outside -w); what an odd projection leaves at w = 0
+// can only be the point x = y = z = 0, which an edge from it would project
+// to infinity, so such vertices are dropped.
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -11,17 +18,19 @@
 
 namespace {
 
-enum Plane { Left, Top, Right, Bottom };
+enum Plane { Left, Top, Right, Bottom, Near, Far };
 
 // Signed distance: positive inside, zero on the plane, negative outside.
 template <Plane plane>
 float distance(const Vertex& v) {
-    const float x = v.position[0], y = v.position[1], w = v.position[3];
+    const float x = v.position[0], y = v.position[1], z = v.position[2], w = v.position[3];
     switch (plane) {
         case Left: return x + w;
         case Top: return w - y;
         case Right: return w - x;
         case Bottom: return y + w;
+        case Near: return z + w;
+        case Far: return w - z;
     }
     return 0.0f;
 }
@@ -71,19 +80,38 @@ bool positionsFinite(const VertexList& list) {
     return true;
 }
 
-// Inside (or on) all four planes: every pass would copy the polygon unchanged.
-bool insideAll(const VertexList& list) {
+bool insideSides(const Vertex& v) {
+    return !(distance<Left>(v) < 0.0f || distance<Top>(v) < 0.0f || distance<Right>(v) < 0.0f ||
+             distance<Bottom>(v) < 0.0f);
+}
+
+bool insideDepth(const Vertex& v) { return !(distance<Near>(v) < 0.0f || distance<Far>(v) < 0.0f); }
+
+// Inside (or on) every plane clipped to: every pass would copy the polygon
+// unchanged.
+bool insideAll(const VertexList& list, bool withDepth) {
     for (const Vertex& v : list) {
-        if (distance<Left>(v) < 0.0f || distance<Top>(v) < 0.0f || distance<Right>(v) < 0.0f ||
-            distance<Bottom>(v) < 0.0f)
-            return false;
+        if (!insideSides(v) || (withDepth && !insideDepth(v))) return false;
     }
     return true;
 }
 
+// Keeps the vertices whose w is positive; a polygon that loses one and is
+// left with fewer than three has no area and is emptied.
+void dropVerticesAtInfinity(VertexList& list) {
+    size_t kept = 0;
+    for (const Vertex& v : list) {
+        if (v.position[3] > 0.0f) list[kept++] = v;
+    }
+    if (kept == list.size()) return;
+    list.resize(kept < 3 ? 0 : kept);
+}
+
 }  // namespace
 
-void stage::clip(const VertexList& in, VertexList& out) {
+bool stage::insideClipVolume(const Vertex& v) { return insideSides(v) && insideDepth(v); }
+
+void stage::clip(const VertexList& in, VertexList& out, const PipelineRules& rules) {
     // A non-finite position has no place in any half-space; like the
     // hardware, drop the whole polygon rather than cut it into NaN vertices.
     if (!positionsFinite(in)) {
@@ -92,19 +120,25 @@ void stage::clip(const VertexList& in, VertexList& out) {
     }
 
     // The common case on a mesh in view; it saves the passes and their lists.
-    if (insideAll(in)) {
+    if (insideAll(in, rules.openGL)) {
         if (&in != &out) out.assign(in.begin(), in.end());
+        if (rules.openGL) dropVerticesAtInfinity(out);
         return;
     }
 
     // Each pass adds at most one vertex to a convex polygon.
     VertexList current, next;
-    current.reserve(in.size() + 4);
-    next.reserve(in.size() + 4);
+    current.reserve(in.size() + 6);
+    next.reserve(in.size() + 6);
     clipAgainst<Left>(in, current);
     clipAgainst<Top>(current, next);
     clipAgainst<Right>(next, current);
     clipAgainst<Bottom>(current, next);
+    if (rules.openGL) {
+        clipAgainst<Near>(next, current);
+        clipAgainst<Far>(current, next);
+        dropVerticesAtInfinity(next);
+    }
 
     // Coordinates near the float limit can overflow while being cut.
     if (!positionsFinite(next)) next.clear();

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "Stages.h"
+
 GLRenderer::GLRenderer() { frameBuffer.resize(256, 256); }
 
 GLRenderer::~GLRenderer() = default;
@@ -41,6 +43,11 @@ void GLRenderer::captureState() {
         ::glGetLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
         ::glGetLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
         light0Enabled = ::glIsEnabled(GL_LIGHT0) ? 1 : 0;
+        ::glGetMaterialfv(GL_FRONT, GL_EMISSION, materialEmission);
+        ::glGetFloatv(GL_LIGHT_MODEL_AMBIENT, lightModelAmbient);
+        GLint localViewer = 0;
+        ::glGetIntegerv(GL_LIGHT_MODEL_LOCAL_VIEWER, &localViewer);
+        lightModelLocalViewer = localViewer ? 1 : 0;
     }
 
     if (texture2DEnabled) readBackTexture(texture);
@@ -175,6 +182,22 @@ void GLRenderer::glEnd() {
         std::fflush(stdout);
         return;
     }
+    // OpenGL (Mesa's llvmpipe here) cuts a quad along its diagonal from the
+    // first vertex, (0 1 2) (0 2 3), as long as nothing of the primitive
+    // needs clipping; once a vertex lies outside the clip volume it cuts
+    // every quad of it into (0 1 3) (1 2 3), and every polygon into its fan
+    // around the first vertex, and clips each triangle on its own. Where the
+    // colours of a quad do not lie in one plane the diagonal shows. A lone
+    // quad or a polygon is the whole primitive, so the driver decides from
+    // the clip coordinates it computes anyway; several quads are decided
+    // here, together.
+    if (!cutsPolygonsAsOpenGL() || polygonSize <= 3)
+        cutBeforeClipping = CutBeforeClipping::Never;
+    else if (vertices.size() > polygonSize)
+        cutBeforeClipping = recordingNeedsClipping() ? CutBeforeClipping::Always : CutBeforeClipping::Never;
+    else
+        cutBeforeClipping = CutBeforeClipping::WhenOutside;
+    cutAsQuad = primitiveType == GL_QUADS;
     // The driver transforms its polygon in place, so it gets copies and the
     // recording stays as it was.
     VertexList& polygon = polygonScratch;
@@ -184,7 +207,20 @@ void GLRenderer::glEnd() {
                        vertices.begin() + static_cast<std::ptrdiff_t>(last));
         processPolygon(polygon);
     }
+    cutBeforeClipping = CutBeforeClipping::Never;
     recording = false;
+}
+
+bool GLRenderer::recordingNeedsClipping() const {
+    // The driver's own two transforms, so that a vertex on a plane here is on
+    // it there too.
+    for (const Vertex& recorded : vertices) {
+        Vertex v = recorded;
+        modelviewMatrix.transform(v.position, v.position);
+        projectionMatrix.transform(v.position, v.position);
+        if (!stage::insideClipVolume(v)) return true;
+    }
+    return false;
 }
 
 void checkGLError(const char* label) {

@@ -31,6 +31,10 @@ public:
     virtual bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle);
     // Snapshot of the GL state that matters for drawing; needs a current context.
     virtual void captureState();
+    // Whether glEnd cuts quads and polygons as OpenGL does before it clips
+    // them (Sorvex under OpenGL's rules); a plain GLRenderer hands every
+    // polygon on as recorded.
+    virtual bool cutsPolygonsAsOpenGL() const { return false; }
     // The part of the snapshot that is the current colour, normal and texture
     // coordinates.
     void captureCurrentAttributes();
@@ -95,6 +99,10 @@ public:
     float lightSpecular[4] = {0, 0, 0, 0};
     float lightPosition[4] = {0, 0, 0, 0};
     int light0Enabled = 0;
+    // Read with the items above; only OpenGL's lighting rules use them.
+    float materialEmission[4] = {0, 0, 0, 0};
+    float lightModelAmbient[4] = {0, 0, 0, 0};
+    int lightModelLocalViewer = 0;
     TextureCopy texture;
     FrameBuffer frameBuffer;
 
@@ -142,4 +150,21 @@ public:
     VertexList clippedScratch;
     VertexList trianglesScratch;
     VertexList clipCopyScratch;
+
+    // How processPolygon cuts a polygon of more than three vertices into
+    // triangles before clipping, as OpenGL does (see glEnd): never, when one
+    // of its vertices lies outside the clip volume, or always. Quads are cut
+    // (0 1 3) (1 2 3), polygons into their fan around the first vertex. Set
+    // by glEnd for the polygons of one recording.
+    enum class CutBeforeClipping { Never, WhenOutside, Always };
+    CutBeforeClipping cutBeforeClipping = CutBeforeClipping::Never;
+    bool cutAsQuad = false;  // the recording is of quads
+    VertexList cutScratch;
+
+private:
+    // A recorded vertex lies outside the clip volume.
+    bool recordingNeedsClipping() const;
+    // processPolygon from clip space on: stages C, T, the divide and viewport
+    // mapping, and stage R.
+    void clipAndDraw(VertexList& polygon);
 };

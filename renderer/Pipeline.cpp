@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Stages.h"
+
 void GLRenderer::processPolygon(VertexList& polygon) {
     if (polygon.size() < 3) {
         std::printf("GLRenderer::processPolygon() - Not enough vertices.\n");
@@ -41,6 +43,33 @@ void GLRenderer::processPolygon(VertexList& polygon) {
 
     for (Vertex& v : polygon) projectionMatrix.transform(v.position, v.position);
 
+    // Under OpenGL's rules a polygon that needs clipping is cut into
+    // triangles first, each clipped on its own, as the hardware does (glEnd).
+    bool cut = false;
+    if (polygon.size() > 3 && cutBeforeClipping != CutBeforeClipping::Never) {
+        cut = cutBeforeClipping == CutBeforeClipping::Always;
+        for (size_t i = 0; i < polygon.size() && !cut; ++i) cut = !stage::insideClipVolume(polygon[i]);
+    }
+    if (!cut) {
+        clipAndDraw(polygon);
+        return;
+    }
+    VertexList& triangle = cutScratch;
+    const Vertex* p = polygon.data();
+    if (cutAsQuad) {
+        triangle.assign({p[0], p[1], p[3]});
+        clipAndDraw(triangle);
+        triangle.assign({p[1], p[2], p[3]});
+        clipAndDraw(triangle);
+        return;
+    }
+    for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+        triangle.assign({p[0], p[i], p[i + 1]});
+        clipAndDraw(triangle);
+    }
+}
+
+void GLRenderer::clipAndDraw(VertexList& polygon) {
     // The lists below are the renderer's own, kept from polygon to polygon so
     // that a frame of many faces allocates nothing once they are big enough;
     // cleared here, each stage starts from the empty list it always had.

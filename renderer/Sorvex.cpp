@@ -47,6 +47,10 @@ LightingInputs Sorvex::lightingInputs() const {
     std::copy_n(lightSpecular, 4, in.lightSpecular);
     std::copy_n(lightPosition, 4, in.lightPosition);
     in.light0Enabled = light0Enabled != 0;
+    std::copy_n(materialEmission, 4, in.materialEmission);
+    std::copy_n(lightModelAmbient, 4, in.lightModelAmbient);
+    in.localViewer = lightModelLocalViewer != 0;
+    in.rules = rules;
     return in;
 }
 
@@ -62,7 +66,7 @@ bool Sorvex::lightVertices(VertexList& polygon) {
 
 bool Sorvex::clipPolygon(const VertexList& in, VertexList& out) {
     if (!clippingStageOn) return false;
-    stage::clip(in, out);
+    stage::clip(in, out, rules);
     return true;
 }
 

@@ -16,6 +16,7 @@ public:
     bool clipPolygon(const VertexList& in, VertexList& out) override;
     bool triangulate(const VertexList& in, VertexList& out) override;
     bool rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) override;
+    bool cutsPolygonsAsOpenGL() const override { return rules.openGL; }
 
     // The snapshot as the kernels read it.
     LightingInputs lightingInputs() const;
@@ -29,6 +30,8 @@ public:
     // Passed to the rasterizer with every triangle; the demonstration program
     // toggles the options from the keyboard.
     RasterOptions rasterOptions;
+    // The rules every stage follows; the demonstration program toggles them.
+    PipelineRules rules;
     // Triangles that got past the cull test since the owner last set it to 0.
     int numRasterized = 0;
 };

@@ -7,6 +7,13 @@
 #include "Records.h"
 #include "TextureCopy.h"
 
+// Which rules the software stages follow: the designed ones (the default) or
+// OpenGL 1.x's own, so that the software draws what the hardware draws.
+struct PipelineRules {
+    bool openGL = false;
+    int subpixelBits = 8;  // the hardware's GL_SUBPIXEL_BITS, queried at init
+};
+
 // Light 0 and the front material, as captureState reads them.
 struct LightingInputs {
     float materialAmbient[4] = {0, 0, 0, 0};
@@ -18,6 +25,12 @@ struct LightingInputs {
     float lightSpecular[4] = {0, 0, 0, 0};
     float lightPosition[4] = {0, 0, 0, 0};  // eye space
     bool light0Enabled = false;
+    // Read under OpenGL's rules only: the front material's emission and the
+    // light model (its ambient colour, and whether the viewer is local).
+    float materialEmission[4] = {0, 0, 0, 0};
+    float lightModelAmbient[4] = {0, 0, 0, 0};
+    bool localViewer = false;
+    PipelineRules rules;
 };
 
 // The rasterizer's settings that are not GL state; the demonstration program
@@ -41,12 +54,20 @@ enum class RasterLoop { Reference, Simd };
 namespace stage {
 
 // L: per-vertex Phong lighting of every vertex's colour (Lighting.cpp). With
-// light 0 disabled the recorded colours are kept.
+// light 0 disabled the recorded colours are kept. Under OpenGL's rules: GL's
+// own lighting equation (Blinn's half vector, emission and the light model's
+// ambient, colours clamped to [0, 1]).
 void light(const LightingInputs& in, VertexList& polygon);
 
 // C: the polygon in clip coordinates cut to the four side planes; out is
-// replaced (Clipping.cpp).
-void clip(const VertexList& in, VertexList& out);
+// replaced (Clipping.cpp). Under OpenGL's rules to all six planes of the clip
+// volume, near and far too.
+void clip(const VertexList& in, VertexList& out, const PipelineRules& rules = {});
+
+// Whether a clip-space vertex lies in GL's clip volume, -w <= x, y, z <= w
+// (on a plane is inside). OpenGL cuts a primitive that has a vertex outside it
+// into triangles before clipping (GLRenderer::glEnd).
+bool insideClipVolume(const Vertex& v);
 
 // T: a fan around the first vertex, appended to out (Triangulation.cpp).
 void triangulate(const VertexList& in, VertexList& out);

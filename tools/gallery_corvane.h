@@ -43,13 +43,14 @@ struct Agreement : PictureAgreement {
 
 // The gallery's measure, which the picture tests put floors under. Pictures
 // are top row first here and bottom row first in the program; the measure
-// takes either.
-inline Agreement compare(const Picture& hardware, const Picture& software) {
+// takes either. A tolerance below kTolerance asks for closer agreement, as
+// OpenGL's rules (key g) are held to.
+inline Agreement compare(const Picture& hardware, const Picture& software, int tolerance = kTolerance) {
     Agreement a;
     std::vector<std::uint8_t> difference;
     static_cast<PictureAgreement&>(a) =
         measureAgreement({hardware.width, hardware.height, hardware.rgb.data()},
-                         {software.width, software.height, software.rgb.data()}, kTolerance, corvaneBackgrounds,
+                         {software.width, software.height, software.rgb.data()}, tolerance, corvaneBackgrounds,
                          &difference);
     if (!difference.empty()) {
         a.diff.width = hardware.width;

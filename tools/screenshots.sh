@@ -82,7 +82,8 @@ shot "$id" 3 "$DOCS/zentrill.png"; kill $app
 # The gallery figures: hardware, software and difference of the lit sphere
 # and of scene 2 lit, turned and depth-tested (a frame that mixes the paths);
 # the textured quad by the hardware, then in software with affine and with
-# perspective-correct texture coordinates.
+# perspective-correct texture coordinates. The gallery makes its table under
+# OpenGL's rules as well, for the last figure.
 g="$TMP/gallery"
 "$BUILD/corvane/corvane_gallery" "$g" >/dev/null
 three() { png "$g/$1_hw.png" "$g/$1_sw.png" "$g/$1_diff.png" +append "$DOCS/gallery/$2"; }
@@ -90,6 +91,10 @@ three corvane_scene4_lctr_lit sphere-lit-hw-sw-diff.png
 three corvane_scene2_ctr_lit_depth_turned mixed-lit-quad-polygon-depth-hw-sw-diff.png
 png "$g/corvane_scene1_ctr_textured_affine_hw.png" "$g/corvane_scene1_ctr_textured_affine_sw.png" \
   "$g/corvane_scene1_ctr_textured_perspective_sw.png" +append "$DOCS/gallery/quad-textured-hw-affine-correct.png"
+# The lit sphere's difference picture under the designed rules beside the
+# one under OpenGL's rules (key g).
+png "$g/corvane_scene4_lctr_lit_diff.png" "$g/corvane_scene4_lctr_lit_gl_diff.png" +append \
+  "$DOCS/gallery/sphere-lit-diff-designed-opengl.png"
 INNER
 tmp=$(mktemp -d)
 BUILD="$build" DOCS="$root/docs" TMP="$tmp" "$root/tools/with-xvfb.sh" bash "$build/screenshots-inner.sh"

@@ -26,7 +26,7 @@ using corvane_pictures::kProbeY;
 using corvane_pictures::kSoftwareBackground;
 
 // The usage line that ends every refusal of the command line.
-inline const std::string kUsage = "usage: corvane [mesh.obj [texture]]\n";
+inline const std::string kUsage = "usage: corvane [--gl-rules] [mesh.obj [texture]]\n";
 
 // A folder of its own for the program's working directory, removed afterwards.
 struct Folder {

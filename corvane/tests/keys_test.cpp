@@ -15,10 +15,10 @@ namespace {
 // Stand-ins for the switches that live in the renderer.
 struct Switches {
     bool softwareRendering = false, lightingStageOn = false, clippingStageOn = false, triangulationStageOn = false,
-         rasterizationStageOn = false, perspectiveTexturing = false, roundTexelCoords = false;
+         rasterizationStageOn = false, perspectiveTexturing = false, roundTexelCoords = false, openGLRules = false;
     RendererSwitches refs() {
-        return {softwareRendering,    lightingStageOn,      clippingStageOn, triangulationStageOn,
-                rasterizationStageOn, perspectiveTexturing, roundTexelCoords};
+        return {softwareRendering,    lightingStageOn,      clippingStageOn,  triangulationStageOn,
+                rasterizationStageOn, perspectiveTexturing, roundTexelCoords, openGLRules};
     }
 };
 Switches theSorvex;  // named as the program's renderer, whose switches these mirror
@@ -26,7 +26,7 @@ const RendererSwitches sw = theSorvex.refs();
 bool& perspectiveTexturing = theSorvex.perspectiveTexturing;
 bool& roundTexelCoords = theSorvex.roundTexelCoords;
 
-bool handleKey(unsigned char key) { return ::handleKey(key, sw); }
+std::string handleKey(unsigned char key) { return ::handleKey(key, sw); }
 void handleSpecialKey(int key) { ::handleSpecialKey(key, sw); }
 
 // Every switch a key can flip, read back as one string so that a test sees
@@ -36,44 +36,57 @@ std::string switches() {
     for (bool b : {theSorvex.softwareRendering, theSorvex.lightingStageOn, theSorvex.clippingStageOn,
                    theSorvex.triangulationStageOn, theSorvex.rasterizationStageOn, backFaceCulling, bilinearFiltering,
                    depthTest, perspectiveTexturing, lighting, mipmapping, roundTexelCoords, perspective, texturing,
-                   wireframe, compareView})
+                   wireframe, compareView, theSorvex.openGLRules})
         s += b ? '1' : '0';
     return s + " spinY=" + std::to_string(spinY) + " spinZ=" + std::to_string(spinZ) +
            " scene=" + std::to_string(sceneMode) + " offset=" + std::to_string(objectOffset[0]) + "," +
            std::to_string(objectOffset[1]) + "," + std::to_string(objectOffset[2]);
 }
 
+enum Prints { Nothing, Status, Rules };
+
 struct ToggleCase {
     unsigned char key;
     std::function<bool()> value;
-    bool printsStatus;
+    Prints prints;
 };
+
+// The line a key must print once its switch has changed.
+std::string expectedLine(Prints p) {
+    switch (p) {
+        case Status: return statusLine(sw);
+        case Rules: return rulesLine(sw);
+        default: return "";
+    }
+}
 
 TEST(CorvaneKeys, EachToggleKeyFlipsItsOwnSwitchOnly) {
     const ToggleCase cases[] = {
-        {' ', [] { return theSorvex.softwareRendering; }, true},
-        {'1', [] { return theSorvex.lightingStageOn; }, true},
-        {'2', [] { return theSorvex.clippingStageOn; }, true},
-        {'3', [] { return theSorvex.triangulationStageOn; }, true},
-        {'4', [] { return theSorvex.rasterizationStageOn; }, true},
-        {'B', [] { return backFaceCulling; }, false},
-        {'b', [] { return bilinearFiltering; }, false},
-        {'d', [] { return depthTest; }, false},
-        {'i', [] { return perspectiveTexturing; }, false},
-        {'l', [] { return lighting; }, false},
-        {'m', [] { return mipmapping; }, false},
-        {'n', [] { return roundTexelCoords; }, false},
-        {'p', [] { return perspective; }, false},
-        {'t', [] { return texturing; }, false},
-        {'w', [] { return wireframe; }, false},
-        {'c', [] { return compareView; }, false},
+        {' ', [] { return theSorvex.softwareRendering; }, Status},
+        {'1', [] { return theSorvex.lightingStageOn; }, Status},
+        {'2', [] { return theSorvex.clippingStageOn; }, Status},
+        {'3', [] { return theSorvex.triangulationStageOn; }, Status},
+        {'4', [] { return theSorvex.rasterizationStageOn; }, Status},
+        {'B', [] { return backFaceCulling; }, Nothing},
+        {'b', [] { return bilinearFiltering; }, Nothing},
+        {'d', [] { return depthTest; }, Nothing},
+        {'i', [] { return perspectiveTexturing; }, Nothing},
+        {'l', [] { return lighting; }, Nothing},
+        {'m', [] { return mipmapping; }, Nothing},
+        {'n', [] { return roundTexelCoords; }, Nothing},
+        {'p', [] { return perspective; }, Nothing},
+        {'t', [] { return texturing; }, Nothing},
+        {'w', [] { return wireframe; }, Nothing},
+        {'c', [] { return compareView; }, Nothing},
+        {'g', [] { return theSorvex.openGLRules; }, Rules},
     };
     for (const ToggleCase& c : cases) {
         SCOPED_TRACE(std::string("key '") + static_cast<char>(c.key) + "'");
         const std::string before = switches();
         ASSERT_FALSE(c.value()) << "every switch starts off";
-        EXPECT_EQ(handleKey(c.key), c.printsStatus);
+        const std::string printed = handleKey(c.key);
         EXPECT_TRUE(c.value());
+        EXPECT_EQ(printed, expectedLine(c.prints));
         // Exactly one character of the switch string changed.
         int changed = 0;
         const std::string after = switches();
@@ -98,7 +111,7 @@ TEST(CorvaneKeys, BracketsTurnByFiveDegreesWithoutWrapping) {
 
 TEST(CorvaneKeys, UnlistedKeysChangeNothing) {
     const std::string before = switches();
-    for (unsigned char key : {'a', 'L', 'W', '5', '0', 'q', '\r', '\x1b'}) EXPECT_FALSE(handleKey(key));
+    for (unsigned char key : {'a', 'L', 'W', '5', '0', 'q', 'G', '\r', '\x1b'}) EXPECT_EQ(handleKey(key), "");
     for (int key : {GLUT_KEY_F5, GLUT_KEY_F12, GLUT_KEY_END, GLUT_KEY_INSERT}) handleSpecialKey(key);
     EXPECT_EQ(switches(), before);
 }
@@ -227,10 +240,20 @@ TEST(CorvaneStudyKeys, MouseButtonsMoveTurnAndAsk) {
     // '?' and 's' leave their request for the window, taken once.
     for (const auto& [key, request] :
          {std::pair{'?', WindowRequest::AskPixel}, std::pair{'s', WindowRequest::SavePictures}}) {
-        EXPECT_FALSE(handleKey(static_cast<unsigned char>(key)));
+        EXPECT_EQ(handleKey(static_cast<unsigned char>(key)), "");
         EXPECT_EQ(takeWindowRequest(), request);
         EXPECT_EQ(takeWindowRequest(), WindowRequest::None);
     }
+}
+
+// g prints exactly one line naming the rules now in force; the status line
+// does not change with them.
+TEST(CorvaneRulesLine, GNamesTheRulesInForceAndLeavesTheStatusLineAlone) {
+    const std::string status = statusLine(sw);
+    EXPECT_EQ(handleKey('g'), "Software rules: OpenGL\n");
+    EXPECT_EQ(statusLine(sw), status);
+    EXPECT_EQ(handleKey('g'), "Software rules: as designed\n");
+    EXPECT_FALSE(theSorvex.openGLRules);
 }
 
 TEST(CorvaneStatusLine, OnHasATrailingBlankSoColumnsStayPut) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -151,8 +152,20 @@ TEST_F(CoreGL, CaptureStateTakesTheSnapshot) {
     ::glLightfv(GL_LIGHT0, GL_AMBIENT, specular);
     ::glLightfv(GL_LIGHT0, GL_DIFFUSE, ambient);
     ::glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
+    // What only OpenGL's lighting rules read: the front emission (not the
+    // back's) and the light model.
+    const float emission[4] = {0.05f, 0.1f, 0.15f, 0.5f}, modelAmbient[4] = {0.3f, 0.2f, 0.1f, 1};
+    ::glMaterialfv(GL_FRONT, GL_EMISSION, emission);
+    ::glMaterialfv(GL_BACK, GL_EMISSION, specular);
+    ::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    ::glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
 
     r.captureState();
+    EXPECT_EQ(std::vector<float>(r.materialEmission, r.materialEmission + 4),
+              std::vector<float>(emission, emission + 4));
+    EXPECT_EQ(std::vector<float>(r.lightModelAmbient, r.lightModelAmbient + 4),
+              std::vector<float>(modelAmbient, modelAmbient + 4));
+    EXPECT_EQ(r.lightModelLocalViewer, 1);
     EXPECT_EQ(r.lightingEnabled, 1);
     EXPECT_EQ(r.depthTestEnabled, 1);
     EXPECT_EQ(r.texture2DEnabled, 0);
@@ -194,6 +207,12 @@ TEST_F(CoreGL, CaptureStateTakesTheSnapshot) {
     EXPECT_EQ(r.materialShininess, 17);
     EXPECT_EQ(r.lightDiffuse[1], 0.2f);
     EXPECT_EQ(r.light0Enabled, 1);
+    EXPECT_EQ(r.lightModelLocalViewer, 1);
+    // GL's defaults again for the tests that follow.
+    const float none[4] = {0, 0, 0, 1}, defaultAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+    ::glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    ::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, defaultAmbient);
+    ::glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
 
     // Once a glClear has read the window size, the capture reuses it.
     r.windowWidth = 50;
@@ -216,6 +235,124 @@ TEST_F(CoreGL, ColourSetBeforeACapturedBeginReachesTheFirstVertex) {
     testing::internal::CaptureStdout();
     r.glEnd();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GLRenderer::processPolygon() - Not enough vertices.\n");
+}
+
+// Which diagonal cuts a quad: the hardware here (llvmpipe) cuts (0 1 2)
+// (0 2 3) while the quad lies in the clip volume, and (0 1 3) (1 2 3) once a
+// vertex lies outside it, near plane and window edges alike. Corners black
+// but the third, which is white, show it: on the first diagonal the quad's
+// centre is half white, on the second black. This checks the hardware still
+// does what OpenGL's rules in glEnd follow.
+struct QuadCut {
+    const char* name;
+    float corners[4][3];  // x, y, z in clip coordinates (identity matrices)
+    bool cutSecondDiagonal;
+};
+
+// Square in pixels (40 x 40), centred on pixel corner (80, 60) unless moved.
+const QuadCut kQuadCuts[] = {
+    {"inside", {{-0.25f, -1 / 3.0f, 0}, {0.25f, -1 / 3.0f, 0}, {0.25f, 1 / 3.0f, 0}, {-0.25f, 1 / 3.0f, 0}}, false},
+    // A plane through the quad cuts the first corner off at the near plane.
+    {"near_plane_cuts_a_corner",
+     {{-0.25f, -1 / 3.0f, -1.5f}, {0.25f, -1 / 3.0f, -0.5f}, {0.25f, 1 / 3.0f, 0.5f}, {-0.25f, 1 / 3.0f, -0.5f}},
+     true},
+    {"window_edge_cuts_it", {{-0.25f, -1 / 3.0f, 0}, {1.5f, -1 / 3.0f, 0}, {1.5f, 1 / 3.0f, 0}, {-0.25f, 1 / 3.0f, 0}}, true},
+    // On a plane is inside: not cut.
+    {"touching_the_edge", {{-0.25f, -1 / 3.0f, 0}, {1, -1 / 3.0f, 0}, {1, 1 / 3.0f, 0}, {-0.25f, 1 / 3.0f, 0}}, false},
+};
+
+// The pixel at the centre of a quad of kQuadCuts, where its diagonals cross.
+int quadCentreRed(const QuadCut& q, const e2e::Picture& p) {
+    const float cx = (q.corners[0][0] + q.corners[1][0]) * 0.5f, cy = (q.corners[0][1] + q.corners[3][1]) * 0.5f;
+    const int x = static_cast<int>((cx + 1) * 0.5f * kWidth), y = static_cast<int>((cy + 1) * 0.5f * kHeight);
+    return p.at(x, kHeight - 1 - y).r;
+}
+
+TEST_F(CoreGL, TheHardwareCutsAQuadAlongTheDiagonalThatGLRulesFollow) {
+    for (const QuadCut& q : kQuadCuts) {
+        SCOPED_TRACE(q.name);
+        ::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ::glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            const float c = i == 2 ? 1.0f : 0.0f;
+            ::glColor4f(c, c, c, 1);
+            ::glVertex3fv(q.corners[i]);
+        }
+        ::glEnd();
+        const int red = quadCentreRed(q, readPicture());
+        if (q.cutSecondDiagonal)
+            EXPECT_LT(red, 32);
+        else
+            EXPECT_NEAR(red, 128, 16);
+    }
+    ::glColor4f(1, 1, 1, 1);
+}
+
+// Under OpenGL's rules glEnd hands the clipping stage what the hardware
+// clips: a primitive with a vertex outside the clip volume as triangles,
+// quads cut (0 1 3) (1 2 3) and polygons into their fan, every quad of the
+// primitive alike; otherwise, and always under the designed rules, the
+// polygons as recorded.
+TEST_F(CoreGL, GLRulesCutQuadsAndPolygonsBeforeClippingAsTheHardwareDoes) {
+    struct ClipSpy : Sorvex {
+        bool clipPolygon(const VertexList& in, VertexList& out) override {
+            std::vector<int> ids;  // each vertex's index in the recording, carried in its s
+            for (const Vertex& v : in) ids.push_back(static_cast<int>(v.texCoord[0]));
+            inputs.push_back(ids);
+            return Sorvex::clipPolygon(in, out);
+        }
+        std::vector<std::vector<int>> inputs;
+    };
+    using Polygons = std::vector<std::vector<int>>;
+    struct Case {
+        std::string name;
+        unsigned int primitive;
+        std::vector<std::array<float, 3>> vertices;
+        Polygons openGL;    // what reaches stage C under OpenGL's rules
+        Polygons designed;  // and under the designed rules
+    };
+    const auto quad = [](const QuadCut& q) {
+        std::vector<std::array<float, 3>> v;
+        for (const auto& c : q.corners) v.push_back({c[0], c[1], c[2]});
+        return v;
+    };
+    std::vector<std::array<float, 3>> twoQuads = quad(kQuadCuts[0]);
+    for (const auto& c : kQuadCuts[2].corners) twoQuads.push_back({c[0], c[1] * 0.5f, c[2]});
+    const Polygons whole = {{0, 1, 2, 3}};
+    const Polygons cut = {{0, 1, 3}, {1, 2, 3}};
+    const std::vector<std::array<float, 3>> pentagon = {
+        {-0.5f, -0.5f, 0}, {1.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0.75f, 0}, {-0.5f, 0.25f, 0}};
+    const Case cases[] = {
+        {"quad_inside", GL_QUADS, quad(kQuadCuts[0]), whole, whole},
+        {"quad_cut_at_near", GL_QUADS, quad(kQuadCuts[1]), cut, whole},
+        {"quad_cut_by_window_edge", GL_QUADS, quad(kQuadCuts[2]), cut, whole},
+        {"quad_touching_edge", GL_QUADS, quad(kQuadCuts[3]), whole, whole},
+        // The first quad lies inside, but the primitive needs clipping.
+        {"two_quads_one_outside", GL_QUADS, twoQuads, {{0, 1, 3}, {1, 2, 3}, {4, 5, 7}, {5, 6, 7}},
+         {{0, 1, 2, 3}, {4, 5, 6, 7}}},
+        {"polygon_inside", GL_POLYGON, quad(kQuadCuts[0]), whole, whole},
+        {"polygon_cut_into_its_fan", GL_POLYGON, pentagon, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}, {{0, 1, 2, 3, 4}}},
+        {"triangles_as_they_are", GL_TRIANGLES, {{-0.5f, -0.5f, 0}, {1.5f, -0.5f, 0}, {0, 0.5f, 0}}, {{0, 1, 2}},
+         {{0, 1, 2}}},
+    };
+    for (const Case& c : cases) {
+        for (bool openGL : {true, false}) {
+            SCOPED_TRACE(c.name + (openGL ? " under OpenGL's rules" : " under the designed rules"));
+            ClipSpy r;
+            r.softwareRendering = true;
+            r.clippingStageOn = r.triangulationStageOn = r.rasterizationStageOn = true;
+            r.rules.openGL = openGL;
+            r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            r.glBegin(c.primitive);
+            for (size_t i = 0; i < c.vertices.size(); ++i) {
+                r.glTexCoord2f(static_cast<float>(i), 0);
+                r.glVertex4f(c.vertices[i][0], c.vertices[i][1], c.vertices[i][2], 1);
+            }
+            r.glEnd();
+            EXPECT_EQ(r.inputs, openGL ? c.openGL : c.designed);
+            r.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
 }
 
 // Under a held state each face starts from GL's current attributes, as it

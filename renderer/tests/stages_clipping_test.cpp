@@ -213,4 +213,119 @@ TEST_F(StagesClipping, RandomConvexPolygonsStayInsideAndKeepWinding) {
     }
 }
 
+// OpenGL's rules: the same Sutherland-Hodgman passes, then the near and the
+// far plane (-w <= z <= w); what the side planes do is unchanged.
+VertexList clipAsOpenGL(const VertexList& in) {
+    VertexList out;
+    PipelineRules rules;
+    rules.openGL = true;
+    stage::clip(in, out, rules);
+    return out;
+}
+
+TEST_F(StagesClipping, OpenGLRulesCutNearAndFarToo) {
+    const float third = 1.0f / 3.0f;
+    const PositionCase cases[] = {
+        // Near: the first vertex at z = -2 < -w; both cuts at t = 1/2.
+        {"near_plane_cut", polygon({{0, 0, -2}, {0.5f, 0, 0}, {0, 0.5f, 0}}),
+         {{0, 0.25f, -1, 1}, {0.25f, 0, -1, 1}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}},
+        // Far: z = 3 > w; cuts at t = 1/3 from C and 2/3 from A.
+        {"far_plane_cut", polygon({{0, 0, 3}, {0.5f, 0, 0}, {0, 0.5f, 0}}),
+         {{0, third, 1, 1}, {third, 0, 1, 1}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}},
+        {"on_near_and_far_is_inside", polygon({{0, 0, -1}, {0.5f, 0, 1}, {0, 0.5f, -1}}),
+         {{0, 0, -1}, {0.5f, 0, 1}, {0, 0.5f, -1}}},
+        {"wholly_beyond_far", polygon({{0, 0, 100}, {0.5f, 0, 2}, {0, 0.5f, 1.5f}}), {}},
+        {"wholly_before_near", polygon({{0, 0, -100}, {0.5f, 0, -2}, {0, 0.5f, -1.5f}}), {}},
+        // The side planes as under the designed rules.
+        {"larger_than_view_gives_the_corners", polygon({{-10, -10}, {10, -10}, {0, 10}}),
+         {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}}},
+        // A vertex at w = 0 inside the volume is the point x = y = z = 0,
+        // which projects to infinity: dropped, and a triangle with it has no
+        // area left.
+        {"w_zero_vertex_of_a_triangle", polygon({{0, 0, 0, 0}, {0.5f, 0, 0, 1}, {0, 0.5f, 0, 1}}), {}},
+        {"w_zero_vertex_of_a_quad", polygon({{0, 0, 0, 0}, {0.5f, 0, 0, 1}, {0.5f, 0.5f, 0, 1}, {0, 0.5f, 0, 1}}),
+         {{0.5f, 0, 0, 1}, {0.5f, 0.5f, 0, 1}, {0, 0.5f, 0, 1}}},
+    };
+    for (const PositionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VertexList out = clipAsOpenGL(c.in);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            SCOPED_TRACE("vertex " + std::to_string(i));
+            EXPECT_FLOAT_EQ(out[i].position[0], c.expected[i].x);
+            EXPECT_FLOAT_EQ(out[i].position[1], c.expected[i].y);
+            EXPECT_FLOAT_EQ(out[i].position[2], c.expected[i].z);
+            EXPECT_FLOAT_EQ(out[i].position[3], c.expected[i].w);
+        }
+    }
+}
+
+// Triangles of the demonstration's perspective camera (60 degrees, near
+// sqrt3 - 1, far near + 2) given in eye space: one across the near plane,
+// ones across the eye itself (a vertex behind it, w < 0) and one with a
+// vertex a hair from the eye plane (w near 0). Under OpenGL's rules what is
+// left lies in front of the near plane, inside all six planes, and divides
+// by w to finite values in [-1, 1]; under the designed rules depth outside
+// [-w, w] passes.
+TEST_F(StagesClipping, OpenGLRulesCutTrianglesAcrossTheNearPlaneAndTheEye) {
+    const float zNear = std::sqrt(3.0f) - 1, zFar = zNear + 2, f = std::sqrt(3.0f);
+    const auto project = [&](float x, float y, float z) {
+        return P{f * x, f * y, (zFar + zNear) / (zNear - zFar) * z + 2 * zFar * zNear / (zNear - zFar), -z};
+    };
+    struct Case {
+        const char* name;
+        float eye[3][3];
+    };
+    const Case cases[] = {
+        {"across_the_near_plane", {{0, 0, -0.3f}, {0.3f, 0, -1.5f}, {-0.3f, 0.2f, -1.5f}}},
+        {"across_the_eye", {{0, 0, 1}, {0.3f, 0, -1.5f}, {-0.3f, 0.2f, -1.5f}}},
+        {"vertex_behind_the_eye_wide", {{0.5f, -0.4f, 2}, {0.6f, 0, -2}, {-0.3f, 0.5f, -1}}},
+        {"w_near_zero", {{0.1f, 0.1f, -1e-7f}, {0.3f, 0, -1.5f}, {-0.3f, 0.2f, -1.5f}}},
+        {"across_far_and_near", {{0, 0, -10}, {0.1f, 0, -0.1f}, {-0.1f, 0.1f, -1.5f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VertexList in;
+        for (const auto& e : c.eye) in.push_back(at(project(e[0], e[1], e[2])));
+        const VertexList out = clipAsOpenGL(in);
+        ASSERT_GE(out.size(), 3u);
+        bool onNear = false;
+        for (const Vertex& v : out) {
+            const float x = v.position[0], y = v.position[1], z = v.position[2], w = v.position[3];
+            EXPECT_GE(w, zNear * (1 - 1e-5f));
+            const float slack = 1e-5f * w;
+            for (float q : {x, y, z}) {
+                EXPECT_GE(q, -w - slack);
+                EXPECT_LE(q, w + slack);
+                EXPECT_TRUE(std::isfinite(q / w));
+            }
+            for (float a : v.color) EXPECT_TRUE(std::isfinite(a));
+            onNear = onNear || std::fabs(z / w + 1) < 1e-5f;
+        }
+        EXPECT_TRUE(onNear) << "a vertex on the near plane";
+
+        bool depthOutside = false;
+        for (const Vertex& v : clip(in)) depthOutside = depthOutside || v.position[2] < -v.position[3];
+        EXPECT_TRUE(depthOutside) << "the designed rules keep depth before the near plane";
+    }
+}
+
+TEST_F(StagesClipping, InsideClipVolumeIsGLsTestOnAllSixPlanes) {
+    struct Case {
+        P p;
+        bool inside;
+    };
+    const float past = 1.0001f;
+    const Case cases[] = {
+        {{0, 0, 0, 1}, true},      {{1, -1, 1, 1}, true},       {{-1, 1, -1, 1}, true},  {{0, 0, 0, 0}, true},
+        {{past, 0, 0, 1}, false},  {{-past, 0, 0, 1}, false},   {{0, past, 0, 1}, false}, {{0, -past, 0, 1}, false},
+        {{0, 0, past, 1}, false},  {{0, 0, -past, 1}, false},   {{0, 0, 0, -1}, false},  {{2, 2, 2, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p.x) + " " + std::to_string(c.p.y) + " " + std::to_string(c.p.z) + " " +
+                     std::to_string(c.p.w));
+        EXPECT_EQ(stage::insideClipVolume(at(c.p)), c.inside);
+    }
+}
+
 }  // namespace

@@ -19,8 +19,8 @@ struct HelpCase {
 const HelpCase kPrograms[] = {
     // corvane's rows of keys come whole from its key table, below.
     {"corvane/corvane",
-     "usage: corvane [mesh.obj [texture]]\n",
-     {"PNG", "JPEG", "-display", "left drag", "wheel", "right click"}},
+     "usage: corvane [--gl-rules] [mesh.obj [texture]]\n",
+     {"PNG", "JPEG", "-display", "left drag", "wheel", "right click", "--gl-rules", "no effect under OpenGL's rules"}},
     {"kelvara/kelvara",
      "usage: kelvara <image1> <image2> <image3> ...\n",
      {"1 ... 8", "  r ", "  R ", "Shift + left drag", "Ctrl + left drag", "Transform parameters", "PNG", "JPEG"}},

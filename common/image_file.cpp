@@ -10,6 +10,7 @@
 // image is either whole or not shown.
 #include "image_file.h"
 
+#include "exif_orientation.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
 
@@ -66,11 +67,28 @@ bool anyTranslucent(const unsigned char* rgba, std::size_t pixels) {
 // c * a / 255, rounded to the nearest.
 unsigned char scaled(unsigned c, unsigned a) { return static_cast<unsigned char>((c * a + 127) / 255); }
 
-// Hands a decoded array to the caller. RGBA stays RGBA only when alpha is kept
-// and matters; otherwise it becomes RGB composed over black (for an opaque
-// image that is the colour unchanged).
+// Turns a decoded array upright as its EXIF orientation says. Without the
+// memory for the turned copy the picture is shown as stored.
+unsigned char* orient(const char* name, unsigned char* decoded, int& width, int& height, int channels,
+                      int orientation) {
+    if (orientation < 2 || orientation > 8) return decoded;
+    auto* upright = new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * channels];
+    if (!upright) {
+        say("Not enough memory to turn " + std::string(name) + " upright; it is shown as stored.");
+        return decoded;
+    }
+    orientPixels(decoded, width, height, channels, orientation, upright);
+    delete[] decoded;
+    if (orientationSwapsSides(orientation)) std::swap(width, height);
+    return upright;
+}
+
+// Hands a decoded array to the caller, upright. RGBA stays RGBA only when
+// alpha is kept and matters; otherwise it becomes RGB composed over black (for
+// an opaque image that is the colour unchanged).
 ImageStatus deliver(const char* name, unsigned char* decoded, int width, int height, int channels, AlphaMode alpha,
-                    ImageData& image) {
+                    int orientation, ImageData& image) {
+    decoded = orient(name, decoded, width, height, channels, orientation);
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     if (channels == 4 && (alpha == AlphaMode::Flatten || !anyTranslucent(decoded, pixels))) {
         unsigned char* rgb = allocate(name, width, height, 3);
@@ -99,7 +117,7 @@ ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, Image
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     switch (readPPMStream(file, name, pixels, width, height, maxBytes)) {
-        case PpmStatus::Ok: return deliver(name, pixels, width, height, 3, AlphaMode::Straight, image);
+        case PpmStatus::Ok: return deliver(name, pixels, width, height, 3, AlphaMode::Straight, 1, image);
         case PpmStatus::TooLarge: return ImageStatus::TooLarge;
         case PpmStatus::OutOfMemory: return ImageStatus::OutOfMemory;
         case PpmStatus::CannotOpen:
@@ -146,7 +164,13 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
         delete[] decoded;
         return broken(e);
     }
-    return deliver(name, decoded, width, height, channels, alpha, image);
+    // An eXIf chunk the decoder cannot read is no reason to refuse the picture.
+    spng_exif exif{};
+    const int orientation =
+        spng_get_exif(ctx.get(), &exif) == SPNG_OK
+            ? exifOrientation(reinterpret_cast<const unsigned char*>(exif.data), exif.length)
+            : 1;
+    return deliver(name, decoded, width, height, channels, alpha, orientation, image);
 }
 
 // Bytes a JPEG may take before its frame header has been read: markers,
@@ -229,7 +253,7 @@ void skipJpegInput(j_decompress_ptr cinfo, long count) {
 // The libjpeg calls, apart from anything with a destructor: a failure
 // longjmps back into this frame. On Broken, `errors.text` says why.
 ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxBytes, JpegErrors& errors,
-                             unsigned char*& pixels, int& width, int& height) {
+                             unsigned char*& pixels, int& width, int& height, int& orientation) {
     jpeg_decompress_struct cinfo{};
     JpegSource source{};
     jpeg_progress_mgr progress{};
@@ -255,6 +279,9 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     cinfo.src = &source.pub;
     progress.progress_monitor = limitScans;
     cinfo.progress = &progress;
+    // EXIF lives in APP1 segments, each at most 64 KiB; the header budget
+    // bounds how many are kept.
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
 
     if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) {  // tables without a frame
         std::snprintf(errors.text, sizeof errors.text, "the file holds no image");
@@ -267,6 +294,14 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     }
     width = static_cast<int>(cinfo.image_width);
     height = static_cast<int>(cinfo.image_height);
+    orientation = 1;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1) continue;
+        if (const int o = jpegExifOrientation(m->data, m->data_length)) {
+            orientation = o;  // the first EXIF segment counts
+            break;
+        }
+    }
     source.budget +=
         kJpegBytesPerSample * static_cast<long long>(width) * height * std::max(cinfo.num_components, 1);
     source.overBudget = "the file is far longer than its image needs";
@@ -298,11 +333,11 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
 ImageStatus readJpeg(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
     JpegErrors errors{};
     unsigned char* decoded = nullptr;
-    int width = 0, height = 0;
-    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, decoded, width, height);
+    int width = 0, height = 0, orientation = 1;
+    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, decoded, width, height, orientation);
     if (status == ImageStatus::Broken) say("Bad JPEG file " + std::string(name) + ": " + clause(errors.text) + ".");
     if (status != ImageStatus::Ok) return status;
-    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, image);
+    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, orientation, image);
 }
 
 void reportUnknown(const char* name) {

@@ -1,6 +1,7 @@
 // The program's globals and what each key does to them. No GL here, so the key
 // bindings can be checked without a window.
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "CorvaneState.h"
@@ -86,6 +87,9 @@ const KeyBinding bindings[] = {
     {specialKey::Down, true, false, [](R) { objectOffset[1] -= 0.1f; }, nullptr, nullptr},
     {specialKey::PageUp, true, false, [](R) { objectOffset[2] -= 0.1f; }, "Page Up, Page Down", "move it in z"},
     {specialKey::PageDown, true, false, [](R) { objectOffset[2] += 0.1f; }, nullptr, nullptr},
+    // exit flushes standard output; nothing else is left to save.
+    {'q', false, false, [](R) { std::exit(0); }, "q, Esc", "quit"},
+    {27, false, false, [](R) { std::exit(0); }, nullptr, nullptr},
 };
 
 const KeyBinding* find(int key, bool special) {

@@ -26,8 +26,9 @@ constexpr int streamLength = 400;
 const std::vector<std::string> boundKeys = {
     "space",        "1",         "2",         "3", "4", "B", "b", "d", "i", "l", "m", "n", "p", "t", "w", "bracketleft",
     "bracketright", "braceleft", "braceright"};
-const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
-                                              "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
+// Not q or Escape: they end the program.
+const std::vector<std::string> unboundKeys = {"x",      "Q",   "0",         "5",      "9",      "Z",    "comma",
+                                              "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
 const std::vector<std::string> boundSpecialKeys = {"F1",    "F2", "F3",   "F4",      "Left",
                                                    "Right", "Up", "Down", "Page_Up", "Page_Down"};
 const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "Home", "End", "Insert", "KP_Begin"};

@@ -72,8 +72,9 @@ const KeyBinding bindings[] = {
     {'7', selectDigit<6>, nullptr, nullptr},
     {'8', selectDigit<7>, nullptr, nullptr},
     {kTab, [](KeyTarget& t) { return step(t, (t.modifiers & input::shift) ? -1 : 1); }, "Tab, Shift+Tab",
-     "select the next / previous image, round (any number of images)"},
-    {'n', [](KeyTarget& t) { return step(t, 1); }, "n, p", "the same: next / previous"},
+     "select the next / previous image, round (any number of images);\n"
+     "under X, Shift+Tab never reaches GLUT: use p"},
+    {'n', [](KeyTarget& t) { return step(t, 1); }, "n, p", "select the next / previous image, round"},
     {'p', [](KeyTarget& t) { return step(t, -1); }, nullptr, nullptr},
     {'r', [](KeyTarget& t) {
          t.images[t.selectedImage].resetTransform();

@@ -126,10 +126,52 @@ ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, Image
     return ImageStatus::Broken;
 }
 
+// Bytes a PNG may take before its picture's size is known to the budget:
+// the signature, the header and the ancillary chunks before the picture,
+// which the decoder holds to 16 MiB each. After the header come at most twice
+// the raw rows (deflate's stored blocks and the chunk framing add far less),
+// so an endless stream of chunks, empty IDATs or empty deflate blocks is
+// answered after a bounded read.
+constexpr long long kPngHeaderBytes = 1LL << 26;
+constexpr long long kPngSlackBytes = 1LL << 20;
+
+// The stream as libspng reads it, at most `budget` more bytes.
+struct PngSource {
+    std::FILE* file;
+    long long budget;
+    bool spent;
+};
+
+int readPngSource(spng_ctx*, void* user, void* to, std::size_t length) {
+    auto* source = static_cast<PngSource*>(user);
+    if (static_cast<unsigned long long>(length) > static_cast<unsigned long long>(source->budget)) {
+        source->spent = true;
+        return SPNG_IO_EOF;
+    }
+    const std::size_t got = std::fread(to, 1, length, source->file);
+    source->budget -= static_cast<long long>(got);
+    if (got == length) return 0;
+    return std::ferror(source->file) ? SPNG_IO_ERROR : SPNG_IO_EOF;
+}
+
+// The rows as stored before compression: a filter byte and the packed
+// samples of each row (interlacing adds a little, within the budget's slack).
+long long rawPngBytes(const spng_ihdr& ihdr) {
+    const int samples = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
+                        : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                        : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                                                                             : 1;
+    const long long rowBits = static_cast<long long>(ihdr.width) * samples * ihdr.bit_depth;
+    return ((rowBits + 7) / 8 + 1) * static_cast<long long>(ihdr.height);
+}
+
 ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes, ImageData& image) {
     const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
-    auto broken = [name](int error) {
-        say("Bad PNG file " + std::string(name) + ": " + clause(spng_strerror(error)) + ".");
+    PngSource source{file, kPngHeaderBytes, false};
+    auto broken = [name, &source](int error) {
+        say("Bad PNG file " + std::string(name) + ": " +
+            (source.spent ? std::string("the file is far longer than its image needs") : clause(spng_strerror(error))) +
+            ".");
         return ImageStatus::Broken;
     };
     if (!ctx) {
@@ -139,9 +181,11 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     // Text, profiles and other ancillary chunks are never used: bound what
     // the decoder may hold of them.
     spng_set_chunk_limits(ctx.get(), 1u << 24, 1u << 24);
-    if (int e = spng_set_png_file(ctx.get(), file)) return broken(e);
+    if (int e = spng_set_png_stream(ctx.get(), readPngSource, &source)) return broken(e);
     spng_ihdr ihdr{};
     if (int e = spng_get_ihdr(ctx.get(), &ihdr)) return broken(e);
+    // Sides are at most 2^31 - 1 (the decoder checks), so this cannot wrap.
+    source.budget += 2 * rawPngBytes(ihdr) + kPngSlackBytes;
     spng_trns trns{};
     const int trnsError = spng_get_trns(ctx.get(), &trns);
     if (trnsError != SPNG_OK && trnsError != SPNG_ECHUNKAVAIL) return broken(trnsError);
@@ -179,7 +223,11 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
 // encoder writes; a file longer than that is not read to its end.
 constexpr long long kJpegHeaderBytes = 1LL << 24;
 constexpr long long kJpegBytesPerSample = 4;
-constexpr int kJpegMaxScans = 500;  // a progressive file with more is refused
+// A progressive file with more scans is refused. Encoders write about ten
+// (libjpeg's default script) and rarely more than twenty; each scan of a
+// large image costs a pass over all its coefficients, so a few kilobytes of
+// empty scans must not buy minutes.
+constexpr int kJpegMaxScans = 64;
 
 struct JpegErrors {
     jpeg_error_mgr pub;  // first: libjpeg hands back its address

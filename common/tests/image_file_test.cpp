@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -413,6 +415,87 @@ TEST_F(ImageFiles, HugeFilesAreNotReadToTheirEnd) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.status == ImageStatus::Ok ? 0 : 1) << r.out;
         if (!c.message.empty()) {
             EXPECT_EQ(r.out.substr(r.out.find(path) + path.size()), c.message);
+        }
+    }
+}
+
+// A PNG stream that never ends (chunks after chunks through a pipe, as a
+// hostile server could send) is answered once it is far longer than its
+// image could need.
+TEST_F(ImageFiles, EndlessPngChunkStreamsAreRefusedAfterABoundedRead) {
+    // The writer learns that the reader has gone from a failed write.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    const Bytes header = cut(writePng(Rgb, 8, 4, std::vector<Rgba>(16, Rgba{1, 2, 3})), 33);  // signature, IHDR
+    auto chunk = [](const char* type) {
+        Bytes c = {0, 0, 0, 0};
+        c.insert(c.end(), type, type + 4);
+        const std::uint32_t crc = crc32(&c[4], 4);
+        for (int i = 0; i < 4; ++i) c.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+        return c;
+    };
+    for (const char* type : {"IDAT", "laTe"}) {  // empty IDATs; an unknown ancillary chunk
+        SCOPED_TRACE(type);
+        const Bytes repeated = chunk(type);
+        Bytes block;
+        for (int i = 0; i < 4096; ++i) block.insert(block.end(), repeated.begin(), repeated.end());
+        const std::string fifo = (dir_ / type).string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            bool open = ::write(fd, header.data(), header.size()) > 0;
+            while (open) open = ::write(fd, block.data(), block.size()) > 0;  // until the reader closes
+            ::close(fd);
+        });
+        const Read r = read(fifo);
+        writer.join();
+        EXPECT_EQ(r.status, ImageStatus::Broken);
+        EXPECT_EQ(r.out, "Bad PNG file " + fifo + ": the file is far longer than its image needs.\n");
+    }
+    ::signal(SIGPIPE, previous);
+}
+
+// A progressive JPEG whose first DC scan, made full precision, is repeated
+// `repeats` more times before the end: each repeat is a valid scan that
+// decodes nothing new, the cheapest way to make a decoder pass over every
+// coefficient again.
+Bytes jpegWithRepeatedScan(int repeats, int& scans) {
+    const Bytes j = writeJpeg(blocks({{200, 10, 20}, {5, 6, 7}}, 2), 16, false, true);
+    std::vector<std::size_t> starts;  // of every start-of-scan marker
+    std::size_t firstEnd = 0;         // the end of the first scan's data
+    for (std::size_t i = 2; i + 1 < j.size(); ++i) {
+        if (j[i] != 0xFF) continue;
+        const unsigned char m = j[i + 1];
+        if (m == 0xDA) starts.push_back(i);
+        if (starts.size() == 1 && firstEnd == 0 && m != 0x00 && m != 0xDA && !(m >= 0xD0 && m <= 0xD7)) firstEnd = i;
+    }
+    scans = static_cast<int>(starts.size()) + repeats;
+    Bytes scan(j.begin() + static_cast<std::ptrdiff_t>(starts.at(0)), j.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+    const std::size_t ahAl = 2 + 2 + 1 + 2 * scan.at(4) + 2;  // marker, length, count, components, Ss, Se
+    scan.at(ahAl) = 0;
+    Bytes out(j.begin(), j.end() - 2);  // all but the end marker
+    for (int i = 0; i < repeats; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+TEST(ImageDecode, JpegScansAreLimitedSoAFewKilobytesCannotBuyMinutes) {
+    for (const auto& [repeats, accepted] : {std::pair{30, true}, std::pair{60, false}}) {
+        int scans = 0;
+        const Bytes j = jpegWithRepeatedScan(repeats, scans);
+        SCOPED_TRACE(std::to_string(scans) + " scans");
+        ImageData image;
+        testing::internal::CaptureStdout();
+        const ImageStatus status = decodeImage(j.data(), j.size(), "scans.jpg", AlphaMode::Straight, INT_MAX, image);
+        const std::string out = testing::internal::GetCapturedStdout();
+        delete[] image.pixels;
+        if (accepted) {
+            EXPECT_EQ(status, ImageStatus::Ok) << out;
+            EXPECT_LE(scans, 64);
+        } else {
+            EXPECT_GT(scans, 64);
+            EXPECT_EQ(status, ImageStatus::Broken);
+            EXPECT_EQ(out, "Bad JPEG file scans.jpg: the image has more than 64 scans.\n");
         }
     }
 }

@@ -10,6 +10,7 @@
 // image is either whole or not shown.
 #include "image_file.h"
 
+#include "box_reduce.h"
 #include "exif_orientation.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
@@ -26,7 +27,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,10 +88,15 @@ unsigned char* orient(const char* name, unsigned char* decoded, int& width, int&
 
 // Hands a decoded array to the caller, upright. RGBA stays RGBA only when
 // alpha is kept and matters; otherwise it becomes RGB composed over black (for
-// an opaque image that is the colour unchanged).
+// an opaque image that is the colour unchanged). A reduced copy of a
+// fullWidth x fullHeight picture says so in one line.
 ImageStatus deliver(const char* name, unsigned char* decoded, int width, int height, int channels, AlphaMode alpha,
-                    int orientation, ImageData& image) {
+                    int orientation, ImageData& image, int fullWidth = 0, int fullHeight = 0) {
     decoded = orient(name, decoded, width, height, channels, orientation);
+    if (fullWidth > 0) {
+        if (orientationSwapsSides(orientation)) std::swap(fullWidth, fullHeight);
+        reportReduced(name, fullWidth, fullHeight, width, height);
+    }
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     if (channels == 4 && (alpha == AlphaMode::Flatten || !anyTranslucent(decoded, pixels))) {
         unsigned char* rgb = allocate(name, width, height, 3);
@@ -113,15 +121,43 @@ ImageStatus deliver(const char* name, unsigned char* decoded, int width, int hei
     return ImageStatus::Ok;
 }
 
+// A raster too large to keep, averaged in boxes as its rows are read. A short
+// raster ends in black, as the PPM reader's own does.
+ImageStatus readPpmReduced(std::FILE* file, const char* name, const PpmHeader& header, int factor, ImageData& image) {
+    const int width = header.width, height = header.height;
+    const int keptWidth = reducedSide(width, factor), keptHeight = reducedSide(height, factor);
+    unsigned char* kept = allocate(name, keptWidth, keptHeight, 3);
+    if (!kept) return ImageStatus::OutOfMemory;
+    BoxReducer reducer(width, height, 3, factor, kept);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    std::size_t got = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t n = got == static_cast<std::size_t>(y) * row.size()
+                                  ? std::fread(row.data(), 1, row.size(), file)
+                                  : 0;  // the raster has ended: black from here on
+        got += n;
+        std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
+        reducer.addRow(row.data());
+    }
+    const std::size_t size = row.size() * static_cast<std::size_t>(height);
+    if (got < size) say("Short PPM raster in " + std::string(name) + ": " + std::to_string(got) + " of " +
+                        std::to_string(size) + " bytes, the rest is black.");
+    return deliver(name, kept, keptWidth, keptHeight, 3, AlphaMode::Straight, 1, image, width, height);
+}
+
 ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
+    PpmHeader header;
+    if (readPPMHeader(file, name, header) != PpmStatus::Ok) return ImageStatus::Broken;
+    if (refuseImageSides(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height)))
+        return ImageStatus::TooLarge;
+    const int factor = reductionFactor(static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
+                                       maxBytes);
+    if (factor > 1) return readPpmReduced(file, name, header, factor, image);
     unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    switch (readPPMStream(file, name, pixels, width, height, maxBytes)) {
-        case PpmStatus::Ok: return deliver(name, pixels, width, height, 3, AlphaMode::Straight, 1, image);
-        case PpmStatus::TooLarge: return ImageStatus::TooLarge;
+    switch (readPPMRaster(file, name, header, pixels)) {
+        case PpmStatus::Ok: return deliver(name, pixels, header.width, header.height, 3, AlphaMode::Straight, 1, image);
         case PpmStatus::OutOfMemory: return ImageStatus::OutOfMemory;
-        case PpmStatus::CannotOpen:
-        case PpmStatus::BadHeader: break;
+        default: break;
     }
     return ImageStatus::Broken;
 }
@@ -193,8 +229,18 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     const bool withAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
                            ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsError == SPNG_OK;
     const int channels = withAlpha ? 4 : 3;
-    if (refuseImageSize(name, ihdr.width, ihdr.height, channels, maxBytes)) return ImageStatus::TooLarge;
+    if (refuseImageSides(name, ihdr.width, ihdr.height)) return ImageStatus::TooLarge;
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
+    const int factor = reductionFactor(ihdr.width, ihdr.height, channels, maxBytes);
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    if (factor > 1 && interlaced) {
+        // Its passes cover the picture seven times over; averaging them as
+        // they come would need the whole picture's sums at once.
+        say("Interlaced PNG " + std::string(name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+            ": too large to keep, and only a PNG that is not interlaced is reduced as it is read.");
+        return ImageStatus::TooLarge;
+    }
+    const int keptWidth = reducedSide(width, factor), keptHeight = reducedSide(height, factor);
 
     // Every colour type and depth (1 to 16 bits, palette, grey) comes out as
     // 8-bit RGB or RGBA; tRNS becomes alpha.
@@ -202,11 +248,50 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     std::size_t length = 0;
     if (int e = spng_decoded_image_size(ctx.get(), format, &length)) return broken(e);
     if (length != static_cast<std::size_t>(width) * height * channels) return broken(SPNG_EINTERNAL);
-    unsigned char* decoded = allocate(name, width, height, channels);
+    unsigned char* decoded = allocate(name, keptWidth, keptHeight, channels);
     if (!decoded) return ImageStatus::OutOfMemory;
-    if (int e = spng_decode_image(ctx.get(), decoded, length, format, SPNG_DECODE_TRNS)) {
-        delete[] decoded;
-        return broken(e);
+    if (interlaced) {
+        if (int e = spng_decode_image(ctx.get(), decoded, length, format, SPNG_DECODE_TRNS)) {
+            delete[] decoded;
+            return broken(e);
+        }
+    } else {
+        // Row by row: a reduced picture is averaged as the rows come, and a
+        // picture damaged after its first rows still shows them.
+        if (int e = spng_decode_image(ctx.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
+            delete[] decoded;
+            return broken(e);
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+        std::vector<unsigned char> row(factor > 1 ? rowBytes : 0);
+        BoxReducer reducer(width, height, channels, factor, decoded);
+        int rows = 0, error = 0;
+        while (rows < height) {
+            unsigned char* to = factor > 1 ? row.data() : decoded + rows * rowBytes;
+            const int e = spng_decode_row(ctx.get(), to, rowBytes);
+            if (e != SPNG_OK && e != SPNG_EOI) {
+                error = e;
+                break;
+            }
+            if (factor > 1) reducer.addRow(row.data());
+            ++rows;
+            if (e == SPNG_EOI) break;
+        }
+        if (error != 0) {
+            if (rows == 0 || source.spent) {
+                delete[] decoded;
+                return broken(error);
+            }
+            // The rows that never came are black, transparent with alpha.
+            if (factor > 1) {
+                std::fill(row.begin(), row.end(), 0);
+                while (reducer.rowsAdded() < height) reducer.addRow(row.data());
+            } else {
+                std::fill(decoded + rows * rowBytes, decoded + height * rowBytes, 0);
+            }
+            say("Damaged PNG file " + std::string(name) + ": " + clause(spng_strerror(error)) +
+                "; shown as far as it could be decoded.");
+        }
     }
     // An eXIf chunk the decoder cannot read is no reason to refuse the picture.
     spng_exif exif{};
@@ -214,7 +299,8 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
         spng_get_exif(ctx.get(), &exif) == SPNG_OK
             ? exifOrientation(reinterpret_cast<const unsigned char*>(exif.data), exif.length)
             : 1;
-    return deliver(name, decoded, width, height, channels, alpha, orientation, image);
+    return factor > 1 ? deliver(name, decoded, keptWidth, keptHeight, channels, alpha, orientation, image, width, height)
+                      : deliver(name, decoded, width, height, channels, alpha, orientation, image);
 }
 
 // Bytes a JPEG may take before its frame header has been read: markers,
@@ -223,6 +309,7 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
 // encoder writes; a file longer than that is not read to its end.
 constexpr long long kJpegHeaderBytes = 1LL << 24;
 constexpr long long kJpegBytesPerSample = 4;
+constexpr long long kJpegWorkBytes = 1LL << 29;  // libjpeg's own memory for one picture
 // A progressive file with more scans is refused. Encoders write about ten
 // (libjpeg's default script) and rarely more than twenty; each scan of a
 // large image costs a pass over all its coefficients, so a few kilobytes of
@@ -233,6 +320,8 @@ struct JpegErrors {
     jpeg_error_mgr pub;  // first: libjpeg hands back its address
     std::jmp_buf escape;
     char text[JMSG_LENGTH_MAX];
+    int warnings;
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void jpegFails(j_common_ptr cinfo) {
@@ -241,10 +330,17 @@ struct JpegErrors {
     std::longjmp(errors->escape, 1);
 }
 
-// A warning (a cut-off or damaged file) ends the reading; trace messages are
-// dropped.
+// A warning (a cut-off or damaged file) before the first row of the picture
+// is out ends the reading: there is nothing to show (a damaged header, a
+// header that claims a picture its data never hold, a progressive file,
+// which is read whole before its first row). Later ones are counted and the
+// decoding goes on, as libjpeg's own tools do, so what can be decoded is
+// shown. Trace messages are dropped.
 void jpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) jpegFails(cinfo);
+    if (level >= 0) return;
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline == 0) jpegFails(cinfo);
+    if (errors->warnings++ == 0) (*cinfo->err->format_message)(cinfo, errors->firstWarning);
 }
 
 void limitScans(j_common_ptr cinfo) {
@@ -274,8 +370,9 @@ boolean fillJpegInput(j_decompress_ptr cinfo) {
     source->budget -= static_cast<long long>(got);
     if (got == 0) {
         source->spent = want == 0;
-        // As libjpeg's own sources do at the end of a file: a warning (which
-        // ends the reading here), then an end-of-image marker.
+        if (source->spent) ERREXIT(cinfo, JERR_INPUT_EOF);  // the budget names the reason
+        // As libjpeg's own sources do at the end of a file: a warning, then
+        // an end-of-image marker.
         WARNMS(cinfo, JWRN_JPEG_EOF);
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -301,7 +398,9 @@ void skipJpegInput(j_decompress_ptr cinfo, long count) {
 // The libjpeg calls, apart from anything with a destructor: a failure
 // longjmps back into this frame. On Broken, `errors.text` says why.
 ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxBytes, JpegErrors& errors,
-                             unsigned char*& pixels, int& width, int& height, int& orientation) {
+                             std::vector<unsigned char>& rowBuffer, std::optional<BoxReducer>& reducer,
+                             unsigned char*& pixels, int& width, int& height,
+                             int& fullWidth, int& fullHeight, int& orientation) {
     jpeg_decompress_struct cinfo{};
     JpegSource source{};
     jpeg_progress_mgr progress{};
@@ -310,10 +409,21 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     errors.pub.error_exit = jpegFails;
     errors.pub.emit_message = jpegMessage;
     if (setjmp(errors.escape)) {
-        if (source.spent) std::snprintf(errors.text, sizeof errors.text, "%s", source.overBudget);
+        ImageStatus status = ImageStatus::Broken;
+        if (source.spent) {
+            std::snprintf(errors.text, sizeof errors.text, "%s", source.overBudget);
+        } else if (errors.pub.msg_code == JERR_IMAGE_TOO_BIG) {
+            // libjpeg decodes at most 65500 a side; beyond that the picture is
+            // too large like any other.
+            reportImageTooLarge(name, cinfo.image_width, cinfo.image_height);
+            status = ImageStatus::TooLarge;
+        } else if (errors.pub.msg_code == JERR_NO_BACKING_STORE) {
+            std::snprintf(errors.text, sizeof errors.text, "decoding it needs more than %lld MiB",
+                          kJpegWorkBytes >> 20);
+        }
         jpeg_destroy_decompress(&cinfo);
         delete[] decoded;
-        return ImageStatus::Broken;
+        return status;
     }
     jpeg_create_decompress(&cinfo);
     source.pub.init_source = jpegSourceStarts;
@@ -327,6 +437,10 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     cinfo.src = &source.pub;
     progress.progress_monitor = limitScans;
     cinfo.progress = &progress;
+    // A progressive picture is held whole as coefficients while its scans
+    // come; beyond this it is refused rather than swapped (libjpeg has no
+    // backing store here).
+    cinfo.mem->max_memory_to_use = kJpegWorkBytes;
     // EXIF lives in APP1 segments, each at most 64 KiB; the header budget
     // bounds how many are kept.
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -336,12 +450,12 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
         jpeg_destroy_decompress(&cinfo);
         return ImageStatus::Broken;
     }
-    if (refuseImageSize(name, cinfo.image_width, cinfo.image_height, 3, maxBytes)) {
+    if (refuseImageSides(name, cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return ImageStatus::TooLarge;
     }
-    width = static_cast<int>(cinfo.image_width);
-    height = static_cast<int>(cinfo.image_height);
+    fullWidth = static_cast<int>(cinfo.image_width);
+    fullHeight = static_cast<int>(cinfo.image_height);
     orientation = 1;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
         if (m->marker != JPEG_APP0 + 1) continue;
@@ -351,26 +465,53 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
         }
     }
     source.budget +=
-        kJpegBytesPerSample * static_cast<long long>(width) * height * std::max(cinfo.num_components, 1);
+        kJpegBytesPerSample * static_cast<long long>(fullWidth) * fullHeight * std::max(cinfo.num_components, 1);
     source.overBudget = "the file is far longer than its image needs";
+
+    // Greyscale and colour, baseline and progressive, all come out as RGB.
+    cinfo.out_color_space = JCS_RGB;
+    // A picture beyond the budget is decoded smaller by libjpeg itself, at the
+    // largest of 7/8 ... 1/8 that fits; what 1/8 cannot bring within a
+    // caller's own smaller limit is averaged further as the rows come.
+    if (reductionFactor(cinfo.image_width, cinfo.image_height, 3, maxBytes) > 1) {
+        for (int eighths = 7; eighths >= 1; --eighths) {
+            cinfo.scale_num = static_cast<unsigned>(eighths);
+            cinfo.scale_denom = 8;
+            jpeg_calc_output_dimensions(&cinfo);
+            if (reductionFactor(cinfo.output_width, cinfo.output_height, 3, maxBytes) == 1) break;
+        }
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    const int scaledWidth = static_cast<int>(cinfo.output_width), scaledHeight = static_cast<int>(cinfo.output_height);
+    const int factor = reductionFactor(cinfo.output_width, cinfo.output_height, 3, maxBytes);
+    width = reducedSide(scaledWidth, factor);
+    height = reducedSide(scaledHeight, factor);
 
     decoded = allocate(name, width, height, 3);
     if (!decoded) {
         jpeg_destroy_decompress(&cinfo);
         return ImageStatus::OutOfMemory;
     }
-    // Greyscale and colour, baseline and progressive, all come out as RGB.
-    cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    // The rows below are written into a buffer of the header's size: a
+    // The rows below are written into a buffer of the size computed above: a
     // decoder that chose another shape must not write past it.
-    if (cinfo.output_components != 3 || cinfo.output_width != cinfo.image_width ||
-        cinfo.output_height != cinfo.image_height)
+    if (cinfo.output_components != 3 || static_cast<int>(cinfo.output_width) != scaledWidth ||
+        static_cast<int>(cinfo.output_height) != scaledHeight)
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = decoded + cinfo.output_scanline * rowBytes;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(scaledWidth) * 3;
+    if (factor == 1) {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = decoded + cinfo.output_scanline * rowBytes;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+    } else {
+        rowBuffer.resize(rowBytes);
+        reducer.emplace(scaledWidth, scaledHeight, 3, factor, decoded);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = rowBuffer.data();
+            jpeg_read_scanlines(&cinfo, &row, 1);
+            reducer->addRow(row);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -380,12 +521,21 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
 
 ImageStatus readJpeg(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
     JpegErrors errors{};
+    // Made here: the decoder's frame longjmps, past no destructor.
+    std::vector<unsigned char> rowBuffer;
+    std::optional<BoxReducer> reducer;
     unsigned char* decoded = nullptr;
-    int width = 0, height = 0, orientation = 1;
-    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, decoded, width, height, orientation);
+    int width = 0, height = 0, fullWidth = 0, fullHeight = 0, orientation = 1;
+    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, rowBuffer, reducer, decoded, width, height,
+                                                fullWidth, fullHeight, orientation);
     if (status == ImageStatus::Broken) say("Bad JPEG file " + std::string(name) + ": " + clause(errors.text) + ".");
     if (status != ImageStatus::Ok) return status;
-    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, orientation, image);
+    if (errors.warnings > 0)
+        say("Damaged JPEG file " + std::string(name) + ": " + clause(errors.firstWarning) +
+            "; shown as far as it could be decoded.");
+    const bool reduced = width != fullWidth || height != fullHeight;
+    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, orientation, image, reduced ? fullWidth : 0,
+                   fullHeight);
 }
 
 void reportUnknown(const char* name) {

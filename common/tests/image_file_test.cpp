@@ -324,22 +324,30 @@ std::vector<RefusedCase> refusedCases() {
         {"png_damaged_header_checksum", flipped(png, 30), ImageStatus::Broken, ": invalid chunk checksum.\n"},
         {"png_claims_65536_squared", pngClaiming(65536, 65536), ImageStatus::TooLarge, ": 65536 x 65536 pixels.\n"},
         {"png_claims_largest", pngClaiming(0x7FFFFFFF, 0x7FFFFFFF), ImageStatus::Broken, ""},  // libspng refuses it
-        {"png_one_pixel_over_int", pngClaiming(23171, 23171), ImageStatus::TooLarge, ": 23171 x 23171 pixels.\n"},
+        // A header that claims more than its data hold: a picture beyond the
+        // pixel budget is read (reduced) and ends with its data.
+        {"png_one_pixel_over_int", pngClaiming(23171, 23171), ImageStatus::Broken, ""},
         {"jpeg_start_only", cut(jpeg, 2), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
         {"jpeg_cut_in_header", cut(jpeg, 40), ImageStatus::Broken, ""},
-        {"jpeg_cut_in_scan", cut(jpeg, jpeg.size() - 40), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
-        {"jpeg_damaged_scan", flipped(flipped(jpeg, jpeg.size() - 30), jpeg.size() - 20), ImageStatus::Broken, ""},
-        {"jpeg_claims_65500_squared", jpegClaiming(65500, 65500), ImageStatus::TooLarge, ": 65500 x 65500 pixels.\n"},
+        // The scan starts at byte 623; 20 bytes do not finish its first row of blocks.
+        {"jpeg_cut_in_first_rows", cut(jpeg, 643), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
+        {"jpeg_claims_65500_squared", jpegClaiming(65500, 65500), ImageStatus::Broken,
+         ": Corrupt JPEG data: premature end of data segment.\n"},
+        // libjpeg's own largest side is 65500: beyond it a JPEG is too large
+        // like any other image.
+        {"jpeg_side_65501", jpegClaiming(65501, 16), ImageStatus::TooLarge, ": 65501 x 16 pixels.\n"},
+        {"jpeg_side_65535", jpegClaiming(64, 65535), ImageStatus::TooLarge, ": 64 x 65535 pixels.\n"},
         // Decompression bombs: a small file whose header claims a picture
-        // beyond the limits is refused from the header, before any decoding.
-        {"png_bomb_20000_squared", pngClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
+        // beyond the pixel budget costs no more than its reduced copy and ends
+        // with its data; beyond the largest side it is refused from the header.
+        {"png_bomb_20000_squared", pngClaiming(20000, 20000), ImageStatus::Broken, ""},
         {"png_bomb_one_by_600_million", pngClaiming(1, 600000000), ImageStatus::TooLarge,
          ": 1 x 600000000 pixels.\n"},
         {"png_side_one_over", pngClaiming(65536, 1), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
-        {"png_pixels_one_row_over", pngClaiming(8192, 8193), ImageStatus::TooLarge, ": 8192 x 8193 pixels.\n"},
-        {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
-        {"ppm_bomb_20000_squared", bytesOf("P6\n20000 20000\n255\n"), ImageStatus::TooLarge,
-         ": 20000 x 20000 pixels.\n"},
+        {"png_pixels_one_row_over", pngClaiming(8192, 8193), ImageStatus::Broken, ""},
+        {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::Broken,
+         ": Corrupt JPEG data: premature end of data segment.\n"},
+        {"ppm_side_one_over", bytesOf("P6\n65536 1\n255\n"), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
     };
 }
 
@@ -584,9 +592,10 @@ TEST_F(ImageFiles, ReadingReplacesTheImageHeld) {
     EXPECT_EQ(image.height, 32);
 }
 
-// The limit a caller sets (the fuzzer's) is checked before decoding, for every
-// format, against the size while decoding (RGBA for a PNG with alpha).
-TEST(ImageDecode, RefusesImagesOverTheCallersLimit) {
+// The limit a caller sets (the fuzzer's) is judged before decoding, for every
+// format, against the size while decoding (RGBA for a PNG with alpha); a
+// picture over it is kept as a reduced copy within it.
+TEST(ImageDecode, ReducesImagesOverTheCallersLimit) {
     const std::vector<Rgba> pixels = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     const std::vector<std::pair<Bytes, int>> cases = {
         {writePng(RgbAlpha, 8, 2, pixels), 8},
@@ -601,7 +610,18 @@ TEST(ImageDecode, RefusesImagesOverTheCallersLimit) {
             const ImageStatus status = decodeImage(file.data(), file.size(), "mem", AlphaMode::Straight, limit, image);
             const std::string out = testing::internal::GetCapturedStdout();
             const std::unique_ptr<unsigned char[]> owned(image.pixels);
-            EXPECT_EQ(status, limit < size ? ImageStatus::TooLarge : ImageStatus::Ok) << size << " " << out;
+            ASSERT_EQ(status, ImageStatus::Ok) << size << " " << out;
+            EXPECT_LE(image.width * image.height * image.channels, limit);
+            if (limit < size) {
+                EXPECT_LT(image.width * image.height, size / image.channels);
+                EXPECT_EQ(out.rfind("mem is ", 0), 0u) << out;
+                EXPECT_NE(out.find("; shown from a " + std::to_string(image.width) + " x " +
+                                   std::to_string(image.height) + " copy.\n"),
+                          std::string::npos)
+                    << out;
+            } else {
+                EXPECT_EQ(out, "");
+            }
         }
     }
 }

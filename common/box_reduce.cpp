@@ -1,0 +1,51 @@
+#include "box_reduce.h"
+
+#include <algorithm>
+
+BoxReducer::BoxReducer(int width, int height, int channels, int factor, unsigned char* out)
+    : width_(width),
+      height_(height),
+      channels_(channels),
+      factor_(factor),
+      outWidth_(reducedSide(width, factor)),
+      out_(out),
+      sums_(static_cast<std::size_t>(outWidth_) * channels, 0) {}
+
+void BoxReducer::addRow(const unsigned char* row) {
+    if (rowsIn_ >= height_) return;
+    for (int x = 0; x < width_; ++x) {
+        const unsigned char* p = row + static_cast<std::size_t>(x) * channels_;
+        std::uint64_t* sum = &sums_[static_cast<std::size_t>(x / factor_) * channels_];
+        if (channels_ == 4) {
+            // Colours weighted by alpha; the alpha itself last.
+            for (int c = 0; c < 3; ++c) sum[c] += std::uint64_t{p[c]} * p[3];
+            sum[3] += p[3];
+        } else {
+            for (int c = 0; c < channels_; ++c) sum[c] += p[c];
+        }
+    }
+    ++rowsIn_;
+    ++rowsInBand_;
+    if (rowsInBand_ == factor_ || rowsIn_ == height_) emitBand();
+}
+
+void BoxReducer::emitBand() {
+    unsigned char* to = out_ + static_cast<std::size_t>(bandsOut_) * outWidth_ * channels_;
+    for (int x = 0; x < outWidth_; ++x) {
+        const int columns = std::min(factor_, width_ - x * factor_);
+        const std::uint64_t n = static_cast<std::uint64_t>(columns) * rowsInBand_;
+        std::uint64_t* sum = &sums_[static_cast<std::size_t>(x) * channels_];
+        unsigned char* p = to + static_cast<std::size_t>(x) * channels_;
+        if (channels_ == 4) {
+            const std::uint64_t alpha = sum[3];
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<unsigned char>(alpha ? (sum[c] + alpha / 2) / alpha : 0);
+            p[3] = static_cast<unsigned char>((alpha + n / 2) / n);
+        } else {
+            for (int c = 0; c < channels_; ++c) p[c] = static_cast<unsigned char>((sum[c] + n / 2) / n);
+        }
+        std::fill(sum, sum + channels_, 0);
+    }
+    ++bandsOut_;
+    rowsInBand_ = 0;
+}

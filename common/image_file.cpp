@@ -3,11 +3,14 @@
 //
 // Every format takes one trip down the stream: the first bytes choose the
 // decoder, the decoder reads the header, the size is judged against the image
-// limits, and only then is the pixel array allocated and the body read. Each
-// decoder reads from the stream itself, so no file is ever held whole in
-// memory and a file longer than its image is not read to its end. A decoder's
-// warning (a cut-off or damaged file) is a failure like its errors, so an
-// image is either whole or not shown.
+// limits (sides beyond them refused; a picture over the pixel budget kept as a
+// copy reduced while its rows are read), and only then is the pixel array
+// allocated and the body read. Each decoder reads from the stream itself, so
+// no file is ever held whole in memory and a file longer than its image is not
+// read to its end. A picture damaged after its first rows (a cut-off or
+// damaged tail) is shown as far as its decoder delivers it, with one warning;
+// one damaged before them is refused. EXIF orientation turns the result
+// upright.
 #include "image_file.h"
 
 #include "box_reduce.h"

@@ -1,6 +1,7 @@
 #include "box_reduce.h"
 
 #include <algorithm>
+#include <cstring>
 
 BoxReducer::BoxReducer(int width, int height, int channels, int factor, unsigned char* out)
     : width_(width),
@@ -48,4 +49,23 @@ void BoxReducer::emitBand() {
     }
     ++bandsOut_;
     rowsInBand_ = 0;
+}
+
+void BoxReducer::addBlankRows(int count) {
+    count = std::min(count, height_ - rowsIn_);
+    std::vector<unsigned char> zeros;
+    auto addZeroRow = [&] {
+        if (zeros.empty()) zeros.assign(static_cast<std::size_t>(width_) * channels_, 0);
+        addRow(zeros.data());
+        --count;
+    };
+    while (count > 0 && rowsInBand_ != 0) addZeroRow();  // the band already begun
+    // Whole bands of zeros average to zeros, alpha and all.
+    const int whole = count / factor_;
+    const std::size_t bandBytes = static_cast<std::size_t>(outWidth_) * channels_;
+    std::memset(out_ + bandsOut_ * bandBytes, 0, whole * bandBytes);
+    bandsOut_ += whole;
+    rowsIn_ += whole * factor_;
+    count -= whole * factor_;
+    while (count > 0) addZeroRow();  // a band cut short by the picture's end, or left open
 }

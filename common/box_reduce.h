@@ -20,6 +20,11 @@ public:
     // The next row of the original, width * channels bytes. Rows beyond the
     // original's height are ignored.
     void addRow(const unsigned char* row);
+    // `count` rows of zeros (black, or transparent with alpha): the rows a
+    // cut-off file never gave. Whole boxes of them are written at once, so a
+    // header that promises far more rows than its data hold costs no more
+    // than the copy.
+    void addBlankRows(int count);
     int rowsAdded() const { return rowsIn_; }
 
 private:

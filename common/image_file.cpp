@@ -135,11 +135,14 @@ ImageStatus readPpmReduced(std::FILE* file, const char* name, const PpmHeader& h
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     std::size_t got = 0;
     for (int y = 0; y < height; ++y) {
-        const std::size_t n = got == static_cast<std::size_t>(y) * row.size()
-                                  ? std::fread(row.data(), 1, row.size(), file)
-                                  : 0;  // the raster has ended: black from here on
+        const std::size_t n = std::fread(row.data(), 1, row.size(), file);
         got += n;
-        std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
+        if (n < row.size()) {  // the raster has ended: black from here on
+            std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
+            reducer.addRow(row.data());
+            reducer.addBlankRows(height - y - 1);
+            break;
+        }
         reducer.addRow(row.data());
     }
     const std::size_t size = row.size() * static_cast<std::size_t>(height);
@@ -287,8 +290,7 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
             }
             // The rows that never came are black, transparent with alpha.
             if (factor > 1) {
-                std::fill(row.begin(), row.end(), 0);
-                while (reducer.rowsAdded() < height) reducer.addRow(row.data());
+                reducer.addBlankRows(height - reducer.rowsAdded());
             } else {
                 std::fill(decoded + rows * rowBytes, decoded + height * rowBytes, 0);
             }

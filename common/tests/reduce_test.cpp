@@ -191,6 +191,24 @@ TEST(BoxReducer, RowsBeyondThePictureAreIgnoredAndEdgeBoxesAverageWhatTheyHold) 
     EXPECT_EQ(out[3], 80);
 }
 
+TEST(BoxReducer, BlankRowsGiveTheSameCopyAsRowsOfZeros) {
+    // 5 x 11 RGBA by 3: a begun band, whole bands, and a last band cut short.
+    for (int real : {0, 1, 2, 3, 4, 10}) {
+        std::vector<unsigned char> row(5 * 4), zeros(5 * 4, 0);
+        std::vector<unsigned char> a(2 * 4 * 4, 0xAA), b(2 * 4 * 4, 0x55);
+        BoxReducer one(5, 11, 4, 3, a.data()), other(5, 11, 4, 3, b.data());
+        for (int y = 0; y < real; ++y) {
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(y * 31 + i * 7);
+            one.addRow(row.data());
+            other.addRow(row.data());
+        }
+        for (int y = real; y < 11; ++y) one.addRow(zeros.data());
+        other.addBlankRows(11 - real + 5);  // more than are left: the rest are ignored
+        EXPECT_EQ(a, b) << real << " rows before the blank ones";
+        EXPECT_EQ(other.rowsAdded(), 11);
+    }
+}
+
 // ---- Damage -----------------------------------------------------------------
 
 TEST(DamagedFiles, JpegCutInItsLastRowsShowsTheRestWithOneWarning) {

@@ -1,13 +1,15 @@
-// Opening camera photos through the image loader: a 4032 x 3024 JPEG (a
-// 12-megapixel phone photo) read whole, and a JPEG far over the pixel budget
-// read as a reduced copy. The files are written once, row by row with
-// libjpeg, into a temporary folder. Run it as
+// Opening camera photos and scans through the image loader: a 4032 x 3024
+// JPEG (a 12-megapixel phone photo) read whole, a JPEG far over the pixel
+// budget and a 14000 x 6000 PNG scan, both read as reduced copies. The files
+// are written once, row by row with libjpeg and libspng, into a temporary
+// folder. Run it as
 //   build/common/image_open_bench
 // The huge one is 20000 x 12500 (250 megapixels) unless
 // IMAGE_BENCH_GIGAPIXEL=1 asks for 40000 x 25000 (writing it takes a while).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <spng.h>
 
 #include "image_file.h"
 
@@ -54,9 +57,35 @@ void writeJpeg(const std::string& path, int width, int height) {
     std::fclose(file);
 }
 
+// A scan: paper-coloured with lines of dark text-like marks.
+void writePng(const std::string& path, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::exit(1);
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_png_file(ctx, file);
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+    spng_ihdr ihdr{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 8,
+                   SPNG_COLOR_TYPE_TRUECOLOR, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    if (spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) std::exit(1);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool ink = (y % 40) < 14 && ((x * 7 + y) % 23) < 9;
+            row[3 * x] = ink ? 40 : 240;
+            row[3 * x + 1] = ink ? 40 : static_cast<unsigned char>(232 + x % 5);
+            row[3 * x + 2] = ink ? 60 : 215;
+        }
+        const int e = spng_encode_row(ctx, row.data(), row.size());
+        if (e != SPNG_OK && e != SPNG_EOI) std::exit(1);
+    }
+    spng_ctx_free(ctx);
+    std::fclose(file);
+}
+
 struct Photos {
     fs::path folder;
-    std::string phone, huge;
+    std::string phone, huge, scan;
     Photos() {
         folder = fs::temp_directory_path() / ("image_open_bench_" + std::to_string(getpid()));
         fs::create_directories(folder);
@@ -65,6 +94,8 @@ struct Photos {
         writeJpeg(phone, 4032, 3024);
         const bool giga = std::getenv("IMAGE_BENCH_GIGAPIXEL") && std::string(std::getenv("IMAGE_BENCH_GIGAPIXEL")) == "1";
         writeJpeg(huge, giga ? 40000 : 20000, giga ? 25000 : 12500);
+        scan = (folder / "scan.png").string();
+        writePng(scan, 14000, 6000);
     }
     ~Photos() { fs::remove_all(folder); }
 };
@@ -90,7 +121,10 @@ void BM_OpenPhoneJpeg(benchmark::State& state) { open(state, photos().phone); }
 void BM_OpenHugeJpegReduced(benchmark::State& state) { open(state, photos().huge); }
 
 BENCHMARK(BM_OpenPhoneJpeg)->Unit(benchmark::kMillisecond);
+void BM_OpenScanPngReduced(benchmark::State& state) { open(state, photos().scan); }
+
 BENCHMARK(BM_OpenHugeJpegReduced)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenScanPngReduced)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -14,15 +14,38 @@ BoxReducer::BoxReducer(int width, int height, int channels, int factor, unsigned
 
 void BoxReducer::addRow(const unsigned char* row) {
     if (rowsIn_ >= height_) return;
-    for (int x = 0; x < width_; ++x) {
-        const unsigned char* p = row + static_cast<std::size_t>(x) * channels_;
-        std::uint64_t* sum = &sums_[static_cast<std::size_t>(x / factor_) * channels_];
+    // Box by box, so no pixel pays for a division; a box's row is summed in
+    // 32 bits (at most 65535 pixels of 255 * 255) before it joins the band.
+    const unsigned char* p = row;
+    std::uint64_t* sum = sums_.data();
+    for (int box = 0; box < outWidth_; ++box, sum += channels_) {
+        const int n = std::min(factor_, width_ - box * factor_);
         if (channels_ == 4) {
             // Colours weighted by alpha; the alpha itself last.
-            for (int c = 0; c < 3; ++c) sum[c] += std::uint64_t{p[c]} * p[3];
-            sum[3] += p[3];
+            std::uint32_t r = 0, g = 0, b = 0, a = 0;
+            for (int i = 0; i < n; ++i, p += 4) {
+                r += std::uint32_t{p[0]} * p[3];
+                g += std::uint32_t{p[1]} * p[3];
+                b += std::uint32_t{p[2]} * p[3];
+                a += p[3];
+            }
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+            sum[3] += a;
+        } else if (channels_ == 3) {
+            std::uint32_t r = 0, g = 0, b = 0;
+            for (int i = 0; i < n; ++i, p += 3) {
+                r += p[0];
+                g += p[1];
+                b += p[2];
+            }
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
         } else {
-            for (int c = 0; c < channels_; ++c) sum[c] += p[c];
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < channels_; ++c) sum[c] += *p++;
         }
     }
     ++rowsIn_;

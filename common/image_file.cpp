@@ -158,6 +158,10 @@ ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, Image
         return ImageStatus::TooLarge;
     const int factor = reductionFactor(static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
                                        maxBytes);
+    if (factor > 1 && static_cast<long long>(header.width) * header.height > kMaxStreamedPixels) {
+        reportImageTooLarge(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height));
+        return ImageStatus::TooLarge;
+    }
     if (factor > 1) return readPpmReduced(file, name, header, factor, image);
     unsigned char* pixels = nullptr;
     switch (readPPMRaster(file, name, header, pixels)) {
@@ -238,6 +242,10 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     if (refuseImageSides(name, ihdr.width, ihdr.height)) return ImageStatus::TooLarge;
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
     const int factor = reductionFactor(ihdr.width, ihdr.height, channels, maxBytes);
+    if (factor > 1 && static_cast<long long>(width) * height > kMaxStreamedPixels) {
+        reportImageTooLarge(name, ihdr.width, ihdr.height);
+        return ImageStatus::TooLarge;
+    }
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     if (factor > 1 && interlaced) {
         // Its passes cover the picture seven times over; averaging them as

@@ -12,6 +12,11 @@
 
 constexpr long long kMaxImageSide = 65535;  // as a JPEG header can say
 constexpr long long kMaxImagePixels = 1LL << 26;  // 8192 x 8192
+// PNG and PPM pictures over kMaxImagePixels are decoded whole and averaged as
+// their rows come, at some 15 ns a pixel; beyond this (32768 x 32768) that
+// alone would pass half a minute, so they are refused. JPEG is decoded smaller
+// by libjpeg itself and has no such bound.
+constexpr long long kMaxStreamedPixels = 1LL << 30;
 
 // True, after one line "Image too large in <name>: W x H pixels.", when the
 // picture is beyond the limits above or `width * height * channels` exceeds

@@ -348,6 +348,11 @@ std::vector<RefusedCase> refusedCases() {
         {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::Broken,
          ": Corrupt JPEG data: premature end of data segment.\n"},
         {"ppm_side_one_over", bytesOf("P6\n65536 1\n255\n"), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
+        // PNG and PPM rows are averaged as they come: past 2^30 pixels that
+        // alone would take half a minute.
+        {"ppm_over_a_gigapixel", bytesOf("P6\n32768 32769\n255\n"), ImageStatus::TooLarge,
+         ": 32768 x 32769 pixels.\n"},
+        {"png_over_a_gigapixel", pngClaiming(32769, 32768), ImageStatus::TooLarge, ": 32769 x 32768 pixels.\n"},
     };
 }
 

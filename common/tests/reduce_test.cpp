@@ -167,6 +167,16 @@ TEST(ReducedJpeg, LibjpegScalesByEighthsAndTurnsTheCopyUpright) {
     EXPECT_TRUE(near(turned.at(13, 2), colours[0], 10));
 }
 
+TEST(ReducedImages, AGigapixelPpmCutAfterItsHeaderIsShownBlackInOneCopy) {
+    // 32768 x 32768 is the most PNG and PPM keep as a reduced copy.
+    const Decoded d = decode({'P', '6', '\n', '3', '2', '7', '6', '8', ' ', '3', '2', '7', '6', '8', '\n', '2', '5', '5', '\n'});
+    ASSERT_EQ(d.status, ImageStatus::Ok) << d.out;
+    EXPECT_EQ(d.image.width, 8192);
+    EXPECT_EQ(d.out, "Short PPM raster in big: 0 of 3221225472 bytes, the rest is black.\n"
+                     "big is 32768 x 32768; shown from a 8192 x 8192 copy.\n");
+    EXPECT_EQ(d.at(8191, 8191), (Rgba{0, 0, 0}));
+}
+
 TEST(ReducedImages, OneColumnOfTheLargestSideFitsAsItIs) {
     std::vector<Rgba> column(65535, Rgba{10, 20, 30});
     column.back() = {200, 100, 50};

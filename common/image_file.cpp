@@ -3,13 +3,18 @@
 //
 // Every format takes one trip down the stream: the first bytes choose the
 // decoder, the decoder reads the header, the size is judged against the image
-// limits, and only then is the pixel array allocated and the body read. Each
-// decoder reads from the stream itself, so no file is ever held whole in
-// memory and a file longer than its image is not read to its end. A decoder's
-// warning (a cut-off or damaged file) is a failure like its errors, so an
-// image is either whole or not shown.
+// limits (sides beyond them refused; a picture over the pixel budget kept as a
+// copy reduced while its rows are read), and only then is the pixel array
+// allocated and the body read. Each decoder reads from the stream itself, so
+// no file is ever held whole in memory and a file longer than its image is not
+// read to its end. A picture damaged after its first rows (a cut-off or
+// damaged tail) is shown as far as its decoder delivers it, with one warning;
+// one damaged before them is refused. EXIF orientation turns the result
+// upright.
 #include "image_file.h"
 
+#include "box_reduce.h"
+#include "exif_orientation.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
 
@@ -25,7 +30,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,11 +73,33 @@ bool anyTranslucent(const unsigned char* rgba, std::size_t pixels) {
 // c * a / 255, rounded to the nearest.
 unsigned char scaled(unsigned c, unsigned a) { return static_cast<unsigned char>((c * a + 127) / 255); }
 
-// Hands a decoded array to the caller. RGBA stays RGBA only when alpha is kept
-// and matters; otherwise it becomes RGB composed over black (for an opaque
-// image that is the colour unchanged).
+// Turns a decoded array upright as its EXIF orientation says. Without the
+// memory for the turned copy the picture is shown as stored.
+unsigned char* orient(const char* name, unsigned char* decoded, int& width, int& height, int channels,
+                      int orientation) {
+    if (orientation < 2 || orientation > 8) return decoded;
+    auto* upright = new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * channels];
+    if (!upright) {
+        say("Not enough memory to turn " + std::string(name) + " upright; it is shown as stored.");
+        return decoded;
+    }
+    orientPixels(decoded, width, height, channels, orientation, upright);
+    delete[] decoded;
+    if (orientationSwapsSides(orientation)) std::swap(width, height);
+    return upright;
+}
+
+// Hands a decoded array to the caller, upright. RGBA stays RGBA only when
+// alpha is kept and matters; otherwise it becomes RGB composed over black (for
+// an opaque image that is the colour unchanged). A reduced copy of a
+// fullWidth x fullHeight picture says so in one line.
 ImageStatus deliver(const char* name, unsigned char* decoded, int width, int height, int channels, AlphaMode alpha,
-                    ImageData& image) {
+                    int orientation, ImageData& image, int fullWidth = 0, int fullHeight = 0) {
+    decoded = orient(name, decoded, width, height, channels, orientation);
+    if (fullWidth > 0) {
+        if (orientationSwapsSides(orientation)) std::swap(fullWidth, fullHeight);
+        reportReduced(name, fullWidth, fullHeight, width, height);
+    }
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     if (channels == 4 && (alpha == AlphaMode::Flatten || !anyTranslucent(decoded, pixels))) {
         unsigned char* rgb = allocate(name, width, height, 3);
@@ -95,23 +124,100 @@ ImageStatus deliver(const char* name, unsigned char* decoded, int width, int hei
     return ImageStatus::Ok;
 }
 
+// A raster too large to keep, averaged in boxes as its rows are read. A short
+// raster ends in black, as the PPM reader's own does.
+ImageStatus readPpmReduced(std::FILE* file, const char* name, const PpmHeader& header, int factor, ImageData& image) {
+    const int width = header.width, height = header.height;
+    const int keptWidth = reducedSide(width, factor), keptHeight = reducedSide(height, factor);
+    unsigned char* kept = allocate(name, keptWidth, keptHeight, 3);
+    if (!kept) return ImageStatus::OutOfMemory;
+    BoxReducer reducer(width, height, 3, factor, kept);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    std::size_t got = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t n = std::fread(row.data(), 1, row.size(), file);
+        got += n;
+        if (n < row.size()) {  // the raster has ended: black from here on
+            std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
+            reducer.addRow(row.data());
+            reducer.addBlankRows(height - y - 1);
+            break;
+        }
+        reducer.addRow(row.data());
+    }
+    const std::size_t size = row.size() * static_cast<std::size_t>(height);
+    if (got < size) say("Short PPM raster in " + std::string(name) + ": " + std::to_string(got) + " of " +
+                        std::to_string(size) + " bytes, the rest is black.");
+    return deliver(name, kept, keptWidth, keptHeight, 3, AlphaMode::Straight, 1, image, width, height);
+}
+
 ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
+    PpmHeader header;
+    if (readPPMHeader(file, name, header) != PpmStatus::Ok) return ImageStatus::Broken;
+    if (refuseImageSides(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height)))
+        return ImageStatus::TooLarge;
+    const int factor = reductionFactor(static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), 3,
+                                       maxBytes);
+    if (factor > 1 && static_cast<long long>(header.width) * header.height > kMaxStreamedPixels) {
+        reportImageTooLarge(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height));
+        return ImageStatus::TooLarge;
+    }
+    if (factor > 1) return readPpmReduced(file, name, header, factor, image);
     unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    switch (readPPMStream(file, name, pixels, width, height, maxBytes)) {
-        case PpmStatus::Ok: return deliver(name, pixels, width, height, 3, AlphaMode::Straight, image);
-        case PpmStatus::TooLarge: return ImageStatus::TooLarge;
+    switch (readPPMRaster(file, name, header, pixels)) {
+        case PpmStatus::Ok: return deliver(name, pixels, header.width, header.height, 3, AlphaMode::Straight, 1, image);
         case PpmStatus::OutOfMemory: return ImageStatus::OutOfMemory;
-        case PpmStatus::CannotOpen:
-        case PpmStatus::BadHeader: break;
+        default: break;
     }
     return ImageStatus::Broken;
 }
 
+// Bytes a PNG may take before its picture's size is known to the budget:
+// the signature, the header and the ancillary chunks before the picture,
+// which the decoder holds to 16 MiB each. After the header come at most twice
+// the raw rows (deflate's stored blocks and the chunk framing add far less),
+// so an endless stream of chunks, empty IDATs or empty deflate blocks is
+// answered after a bounded read.
+constexpr long long kPngHeaderBytes = 1LL << 26;
+constexpr long long kPngSlackBytes = 1LL << 20;
+
+// The stream as libspng reads it, at most `budget` more bytes.
+struct PngSource {
+    std::FILE* file;
+    long long budget;
+    bool spent;
+};
+
+int readPngSource(spng_ctx*, void* user, void* to, std::size_t length) {
+    auto* source = static_cast<PngSource*>(user);
+    if (static_cast<unsigned long long>(length) > static_cast<unsigned long long>(source->budget)) {
+        source->spent = true;
+        return SPNG_IO_EOF;
+    }
+    const std::size_t got = std::fread(to, 1, length, source->file);
+    source->budget -= static_cast<long long>(got);
+    if (got == length) return 0;
+    return std::ferror(source->file) ? SPNG_IO_ERROR : SPNG_IO_EOF;
+}
+
+// The rows as stored before compression: a filter byte and the packed
+// samples of each row (interlacing adds a little, within the budget's slack).
+long long rawPngBytes(const spng_ihdr& ihdr) {
+    const int samples = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
+                        : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                        : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                                                                             : 1;
+    const long long rowBits = static_cast<long long>(ihdr.width) * samples * ihdr.bit_depth;
+    return ((rowBits + 7) / 8 + 1) * static_cast<long long>(ihdr.height);
+}
+
 ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes, ImageData& image) {
     const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
-    auto broken = [name](int error) {
-        say("Bad PNG file " + std::string(name) + ": " + clause(spng_strerror(error)) + ".");
+    PngSource source{file, kPngHeaderBytes, false};
+    auto broken = [name, &source](int error) {
+        say("Bad PNG file " + std::string(name) + ": " +
+            (source.spent ? std::string("the file is far longer than its image needs") : clause(spng_strerror(error))) +
+            ".");
         return ImageStatus::Broken;
     };
     if (!ctx) {
@@ -121,9 +227,11 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     // Text, profiles and other ancillary chunks are never used: bound what
     // the decoder may hold of them.
     spng_set_chunk_limits(ctx.get(), 1u << 24, 1u << 24);
-    if (int e = spng_set_png_file(ctx.get(), file)) return broken(e);
+    if (int e = spng_set_png_stream(ctx.get(), readPngSource, &source)) return broken(e);
     spng_ihdr ihdr{};
     if (int e = spng_get_ihdr(ctx.get(), &ihdr)) return broken(e);
+    // Sides are at most 2^31 - 1 (the decoder checks), so this cannot wrap.
+    source.budget += 2 * rawPngBytes(ihdr) + kPngSlackBytes;
     spng_trns trns{};
     const int trnsError = spng_get_trns(ctx.get(), &trns);
     if (trnsError != SPNG_OK && trnsError != SPNG_ECHUNKAVAIL) return broken(trnsError);
@@ -131,8 +239,22 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     const bool withAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
                            ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsError == SPNG_OK;
     const int channels = withAlpha ? 4 : 3;
-    if (refuseImageSize(name, ihdr.width, ihdr.height, channels, maxBytes)) return ImageStatus::TooLarge;
+    if (refuseImageSides(name, ihdr.width, ihdr.height)) return ImageStatus::TooLarge;
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
+    const int factor = reductionFactor(ihdr.width, ihdr.height, channels, maxBytes);
+    if (factor > 1 && static_cast<long long>(width) * height > kMaxStreamedPixels) {
+        reportImageTooLarge(name, ihdr.width, ihdr.height);
+        return ImageStatus::TooLarge;
+    }
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    if (factor > 1 && interlaced) {
+        // Its passes cover the picture seven times over; averaging them as
+        // they come would need the whole picture's sums at once.
+        say("Interlaced PNG " + std::string(name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+            ": too large to keep, and only a PNG that is not interlaced is reduced as it is read.");
+        return ImageStatus::TooLarge;
+    }
+    const int keptWidth = reducedSide(width, factor), keptHeight = reducedSide(height, factor);
 
     // Every colour type and depth (1 to 16 bits, palette, grey) comes out as
     // 8-bit RGB or RGBA; tRNS becomes alpha.
@@ -140,13 +262,58 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
     std::size_t length = 0;
     if (int e = spng_decoded_image_size(ctx.get(), format, &length)) return broken(e);
     if (length != static_cast<std::size_t>(width) * height * channels) return broken(SPNG_EINTERNAL);
-    unsigned char* decoded = allocate(name, width, height, channels);
+    unsigned char* decoded = allocate(name, keptWidth, keptHeight, channels);
     if (!decoded) return ImageStatus::OutOfMemory;
-    if (int e = spng_decode_image(ctx.get(), decoded, length, format, SPNG_DECODE_TRNS)) {
-        delete[] decoded;
-        return broken(e);
+    if (interlaced) {
+        if (int e = spng_decode_image(ctx.get(), decoded, length, format, SPNG_DECODE_TRNS)) {
+            delete[] decoded;
+            return broken(e);
+        }
+    } else {
+        // Row by row: a reduced picture is averaged as the rows come, and a
+        // picture damaged after its first rows still shows them.
+        if (int e = spng_decode_image(ctx.get(), nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
+            delete[] decoded;
+            return broken(e);
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+        std::vector<unsigned char> row(factor > 1 ? rowBytes : 0);
+        BoxReducer reducer(width, height, channels, factor, decoded);
+        int rows = 0, error = 0;
+        while (rows < height) {
+            unsigned char* to = factor > 1 ? row.data() : decoded + rows * rowBytes;
+            const int e = spng_decode_row(ctx.get(), to, rowBytes);
+            if (e != SPNG_OK && e != SPNG_EOI) {
+                error = e;
+                break;
+            }
+            if (factor > 1) reducer.addRow(row.data());
+            ++rows;
+            if (e == SPNG_EOI) break;
+        }
+        if (error != 0) {
+            if (rows == 0 || source.spent) {
+                delete[] decoded;
+                return broken(error);
+            }
+            // The rows that never came are black, transparent with alpha.
+            if (factor > 1) {
+                reducer.addBlankRows(height - reducer.rowsAdded());
+            } else {
+                std::fill(decoded + rows * rowBytes, decoded + height * rowBytes, 0);
+            }
+            say("Damaged PNG file " + std::string(name) + ": " + clause(spng_strerror(error)) +
+                "; shown as far as it could be decoded.");
+        }
     }
-    return deliver(name, decoded, width, height, channels, alpha, image);
+    // An eXIf chunk the decoder cannot read is no reason to refuse the picture.
+    spng_exif exif{};
+    const int orientation =
+        spng_get_exif(ctx.get(), &exif) == SPNG_OK
+            ? exifOrientation(reinterpret_cast<const unsigned char*>(exif.data), exif.length)
+            : 1;
+    return factor > 1 ? deliver(name, decoded, keptWidth, keptHeight, channels, alpha, orientation, image, width, height)
+                      : deliver(name, decoded, width, height, channels, alpha, orientation, image);
 }
 
 // Bytes a JPEG may take before its frame header has been read: markers,
@@ -155,12 +322,19 @@ ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long lon
 // encoder writes; a file longer than that is not read to its end.
 constexpr long long kJpegHeaderBytes = 1LL << 24;
 constexpr long long kJpegBytesPerSample = 4;
-constexpr int kJpegMaxScans = 500;  // a progressive file with more is refused
+constexpr long long kJpegWorkBytes = 1LL << 29;  // libjpeg's own memory for one picture
+// A progressive file with more scans is refused. Encoders write about ten
+// (libjpeg's default script) and rarely more than twenty; each scan of a
+// large image costs a pass over all its coefficients, so a few kilobytes of
+// empty scans must not buy minutes.
+constexpr int kJpegMaxScans = 64;
 
 struct JpegErrors {
     jpeg_error_mgr pub;  // first: libjpeg hands back its address
     std::jmp_buf escape;
     char text[JMSG_LENGTH_MAX];
+    int warnings;
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void jpegFails(j_common_ptr cinfo) {
@@ -169,10 +343,17 @@ struct JpegErrors {
     std::longjmp(errors->escape, 1);
 }
 
-// A warning (a cut-off or damaged file) ends the reading; trace messages are
-// dropped.
+// A warning (a cut-off or damaged file) before the first row of the picture
+// is out ends the reading: there is nothing to show (a damaged header, a
+// header that claims a picture its data never hold, a progressive file,
+// which is read whole before its first row). Later ones are counted and the
+// decoding goes on, as libjpeg's own tools do, so what can be decoded is
+// shown. Trace messages are dropped.
 void jpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) jpegFails(cinfo);
+    if (level >= 0) return;
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline == 0) jpegFails(cinfo);
+    if (errors->warnings++ == 0) (*cinfo->err->format_message)(cinfo, errors->firstWarning);
 }
 
 void limitScans(j_common_ptr cinfo) {
@@ -202,8 +383,9 @@ boolean fillJpegInput(j_decompress_ptr cinfo) {
     source->budget -= static_cast<long long>(got);
     if (got == 0) {
         source->spent = want == 0;
-        // As libjpeg's own sources do at the end of a file: a warning (which
-        // ends the reading here), then an end-of-image marker.
+        if (source->spent) ERREXIT(cinfo, JERR_INPUT_EOF);  // the budget names the reason
+        // As libjpeg's own sources do at the end of a file: a warning, then
+        // an end-of-image marker.
         WARNMS(cinfo, JWRN_JPEG_EOF);
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -229,7 +411,9 @@ void skipJpegInput(j_decompress_ptr cinfo, long count) {
 // The libjpeg calls, apart from anything with a destructor: a failure
 // longjmps back into this frame. On Broken, `errors.text` says why.
 ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxBytes, JpegErrors& errors,
-                             unsigned char*& pixels, int& width, int& height) {
+                             std::vector<unsigned char>& rowBuffer, std::optional<BoxReducer>& reducer,
+                             unsigned char*& pixels, int& width, int& height,
+                             int& fullWidth, int& fullHeight, int& orientation) {
     jpeg_decompress_struct cinfo{};
     JpegSource source{};
     jpeg_progress_mgr progress{};
@@ -238,10 +422,21 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     errors.pub.error_exit = jpegFails;
     errors.pub.emit_message = jpegMessage;
     if (setjmp(errors.escape)) {
-        if (source.spent) std::snprintf(errors.text, sizeof errors.text, "%s", source.overBudget);
+        ImageStatus status = ImageStatus::Broken;
+        if (source.spent) {
+            std::snprintf(errors.text, sizeof errors.text, "%s", source.overBudget);
+        } else if (errors.pub.msg_code == JERR_IMAGE_TOO_BIG) {
+            // libjpeg decodes at most 65500 a side; beyond that the picture is
+            // too large like any other.
+            reportImageTooLarge(name, cinfo.image_width, cinfo.image_height);
+            status = ImageStatus::TooLarge;
+        } else if (errors.pub.msg_code == JERR_NO_BACKING_STORE) {
+            std::snprintf(errors.text, sizeof errors.text, "decoding it needs more than %lld MiB",
+                          kJpegWorkBytes >> 20);
+        }
         jpeg_destroy_decompress(&cinfo);
         delete[] decoded;
-        return ImageStatus::Broken;
+        return status;
     }
     jpeg_create_decompress(&cinfo);
     source.pub.init_source = jpegSourceStarts;
@@ -255,39 +450,81 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     cinfo.src = &source.pub;
     progress.progress_monitor = limitScans;
     cinfo.progress = &progress;
+    // A progressive picture is held whole as coefficients while its scans
+    // come; beyond this it is refused rather than swapped (libjpeg has no
+    // backing store here).
+    cinfo.mem->max_memory_to_use = kJpegWorkBytes;
+    // EXIF lives in APP1 segments, each at most 64 KiB; the header budget
+    // bounds how many are kept.
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
 
     if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) {  // tables without a frame
         std::snprintf(errors.text, sizeof errors.text, "the file holds no image");
         jpeg_destroy_decompress(&cinfo);
         return ImageStatus::Broken;
     }
-    if (refuseImageSize(name, cinfo.image_width, cinfo.image_height, 3, maxBytes)) {
+    if (refuseImageSides(name, cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return ImageStatus::TooLarge;
     }
-    width = static_cast<int>(cinfo.image_width);
-    height = static_cast<int>(cinfo.image_height);
+    fullWidth = static_cast<int>(cinfo.image_width);
+    fullHeight = static_cast<int>(cinfo.image_height);
+    orientation = 1;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1) continue;
+        if (const int o = jpegExifOrientation(m->data, m->data_length)) {
+            orientation = o;  // the first EXIF segment counts
+            break;
+        }
+    }
     source.budget +=
-        kJpegBytesPerSample * static_cast<long long>(width) * height * std::max(cinfo.num_components, 1);
+        kJpegBytesPerSample * static_cast<long long>(fullWidth) * fullHeight * std::max(cinfo.num_components, 1);
     source.overBudget = "the file is far longer than its image needs";
+
+    // Greyscale and colour, baseline and progressive, all come out as RGB.
+    cinfo.out_color_space = JCS_RGB;
+    // A picture beyond the budget is decoded smaller by libjpeg itself, at the
+    // largest of 7/8 ... 1/8 that fits; what 1/8 cannot bring within a
+    // caller's own smaller limit is averaged further as the rows come.
+    if (reductionFactor(cinfo.image_width, cinfo.image_height, 3, maxBytes) > 1) {
+        for (int eighths = 7; eighths >= 1; --eighths) {
+            cinfo.scale_num = static_cast<unsigned>(eighths);
+            cinfo.scale_denom = 8;
+            jpeg_calc_output_dimensions(&cinfo);
+            if (reductionFactor(cinfo.output_width, cinfo.output_height, 3, maxBytes) == 1) break;
+        }
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    const int scaledWidth = static_cast<int>(cinfo.output_width), scaledHeight = static_cast<int>(cinfo.output_height);
+    const int factor = reductionFactor(cinfo.output_width, cinfo.output_height, 3, maxBytes);
+    width = reducedSide(scaledWidth, factor);
+    height = reducedSide(scaledHeight, factor);
 
     decoded = allocate(name, width, height, 3);
     if (!decoded) {
         jpeg_destroy_decompress(&cinfo);
         return ImageStatus::OutOfMemory;
     }
-    // Greyscale and colour, baseline and progressive, all come out as RGB.
-    cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    // The rows below are written into a buffer of the header's size: a
+    // The rows below are written into a buffer of the size computed above: a
     // decoder that chose another shape must not write past it.
-    if (cinfo.output_components != 3 || cinfo.output_width != cinfo.image_width ||
-        cinfo.output_height != cinfo.image_height)
+    if (cinfo.output_components != 3 || static_cast<int>(cinfo.output_width) != scaledWidth ||
+        static_cast<int>(cinfo.output_height) != scaledHeight)
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = decoded + cinfo.output_scanline * rowBytes;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(scaledWidth) * 3;
+    if (factor == 1) {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = decoded + cinfo.output_scanline * rowBytes;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+    } else {
+        rowBuffer.resize(rowBytes);
+        reducer.emplace(scaledWidth, scaledHeight, 3, factor, decoded);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = rowBuffer.data();
+            jpeg_read_scanlines(&cinfo, &row, 1);
+            reducer->addRow(row);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -297,12 +534,21 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
 
 ImageStatus readJpeg(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
     JpegErrors errors{};
+    // Made here: the decoder's frame longjmps, past no destructor.
+    std::vector<unsigned char> rowBuffer;
+    std::optional<BoxReducer> reducer;
     unsigned char* decoded = nullptr;
-    int width = 0, height = 0;
-    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, decoded, width, height);
+    int width = 0, height = 0, fullWidth = 0, fullHeight = 0, orientation = 1;
+    const ImageStatus status = decodeJpegStream(file, name, maxBytes, errors, rowBuffer, reducer, decoded, width, height,
+                                                fullWidth, fullHeight, orientation);
     if (status == ImageStatus::Broken) say("Bad JPEG file " + std::string(name) + ": " + clause(errors.text) + ".");
     if (status != ImageStatus::Ok) return status;
-    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, image);
+    if (errors.warnings > 0)
+        say("Damaged JPEG file " + std::string(name) + ": " + clause(errors.firstWarning) +
+            "; shown as far as it could be decoded.");
+    const bool reduced = width != fullWidth || height != fullHeight;
+    return deliver(name, decoded, width, height, 3, AlphaMode::Straight, orientation, image, reduced ? fullWidth : 0,
+                   fullHeight);
 }
 
 void reportUnknown(const char* name) {

@@ -7,7 +7,9 @@
 // belongs to the caller.
 //
 // Every failure prints one line on standard output that names the file, and
-// leaves the caller's image as it was. A binary PPM goes through the PPM reader
+// leaves the caller's image as it was. A reduced copy, and a damaged picture
+// shown as far as it was decoded, say so in one line too. JPEG and PNG
+// pictures are turned upright by their EXIF orientation. A binary PPM goes through the PPM reader
 // and keeps its messages.
 #pragma once
 
@@ -39,8 +41,9 @@ enum class ImageStatus { Ok, CannotOpen, UnknownFormat, Broken, TooLarge, OutOfM
 // Reads the file at `path` into `image`.
 ImageStatus readImageFile(const char* path, AlphaMode alpha, ImageData& image);
 
-// Decodes a whole file held in memory, naming it `name` in messages. A decoded
-// image of more than `maxBytes` bytes (width * height * channels while it is
-// decoded) is refused before anything is allocated.
+// Decodes a whole file held in memory, naming it `name` in messages. An image
+// of more than `maxBytes` bytes (width * height * channels while it is
+// decoded) is kept as a reduced copy within them, as one over the pixel
+// budget is (image_limits.h).
 ImageStatus decodeImage(const unsigned char* bytes, std::size_t size, const char* name, AlphaMode alpha, int maxBytes,
                         ImageData& image);

@@ -1,6 +1,7 @@
 // The program's globals and what each key does to them. No GL here, so the key
 // bindings can be checked without a window.
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "CorvaneState.h"
@@ -115,6 +116,9 @@ const KeyBinding bindings[] = {
      "save the hardware, software and difference pictures as\n"
      "corvane-NNN-hardware.png, -software.png, -difference.png in\n"
      "the working directory (a new NNN, nothing overwritten)"},
+    // exit flushes standard output; nothing else is left to save.
+    {'q', false, nullptr, [](R) { std::exit(0); }, "q, Esc", "quit"},
+    {27, false, nullptr, [](R) { std::exit(0); }, nullptr, nullptr},
 };
 
 const KeyBinding* find(int key, bool special) {

@@ -109,19 +109,66 @@ bool Camera2D::handleMotion(int x, int y) {
     return acted;
 }
 
+bool Camera2D::handleWheel(int direction, int x, int y) {
+    if (direction == 0 || windowWidth <= 0 || windowHeight <= 0) return false;
+    const float f = direction > 0 ? 1.0f / kWheelStep : kWheelStep;
+    // The pointer's world point, from the view before the change; pixel rows
+    // count down from the top, the world up from the bottom.
+    const float px = static_cast<float>(x) / static_cast<float>(windowWidth);
+    const float py = static_cast<float>(windowHeight - y) / static_cast<float>(windowHeight);
+    const float wx = left + px * viewWidth;
+    const float wy = bottom + py * viewHeight;
+    const float newWidth = viewWidth * f;
+    const float newHeight = viewHeight * f;
+    const float newLeft = wx - px * newWidth;
+    const float newBottom = wy - py * newHeight;
+    if (!viewDrawable(newLeft, newBottom, newWidth, newHeight, windowWidth, windowHeight)) {
+        reportLimit(limitReported, f < 1.0f ? "Zoom limit: a smaller view cannot be drawn in single precision."
+                                            : "Zoom limit: a wider view would overflow single precision.");
+        return false;
+    }
+    left = newLeft;
+    bottom = newBottom;
+    viewWidth = newWidth;
+    viewHeight = newHeight;
+    limitReported = false;
+    return true;
+}
+
+bool Camera2D::fit(float minX, float minY, float maxX, float maxY) {
+    if (windowWidth <= 0 || windowHeight <= 0 || !(maxX > minX) || !(maxY > minY)) return false;
+    const float w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
+    const float s = std::max((maxX - minX) / w, (maxY - minY) / h);  // world units per pixel
+    const float newWidth = w * s, newHeight = h * s;
+    const float newLeft = (minX + maxX) / 2.0f - newWidth / 2.0f;
+    const float newBottom = (minY + maxY) / 2.0f - newHeight / 2.0f;
+    if (!viewDrawable(newLeft, newBottom, newWidth, newHeight, windowWidth, windowHeight)) return false;
+    left = newLeft;
+    bottom = newBottom;
+    viewWidth = newWidth;
+    viewHeight = newHeight;
+    return true;
+}
+
 void Camera2D::handleReshape(int w, int h) {
     if (w <= 0 || h <= 0) return;
-    const float s = viewWidth / static_cast<float>(windowWidth);
-    const float newWidth = static_cast<float>(w) * s;
-    const float newHeight = static_cast<float>(h) * s;
-    const float newBottom = bottom - (newHeight - viewHeight);
-    // At the zoom limits the new size could overflow or vanish, and such a
-    // view could never be zoomed back; it keeps its size for this window.
-    if (viewDrawable(left, newBottom, newWidth, newHeight, w, h)) {
-        bottom = newBottom;
-        viewWidth = newWidth;
-        viewHeight = newHeight;
+    float s = viewWidth / static_cast<float>(windowWidth);
+    // At most as many doublings as single precision has exponents.
+    for (int tries = 0; tries < 300 && std::isnormal(s); ++tries, s *= 2.0f) {
+        const float newWidth = static_cast<float>(w) * s;
+        const float newHeight = static_cast<float>(h) * s;
+        if (!std::isfinite(newWidth) || !std::isfinite(newHeight)) break;  // keep the size, as below
+        const float newBottom = bottom - (newHeight - viewHeight);  // the top edge stays
+        if (viewDrawable(left, newBottom, newWidth, newHeight, w, h)) {
+            bottom = newBottom;
+            viewWidth = newWidth;
+            viewHeight = newHeight;
+            break;
+        }
+        // A pixel too small for single precision here: try one twice as large.
     }
+    // Otherwise (an overflow at the widest zoom) the view keeps its size for
+    // this window.
     windowWidth = w;
     windowHeight = h;
 }

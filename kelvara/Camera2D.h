@@ -41,10 +41,25 @@ struct Camera2D {
     // than a float step at the view's edges, or an overflow) is refused with
     // one line per drag.
     bool handleMotion(int x, int y);
+    // One notch of the mouse wheel at window pixel (x, y): away from the user
+    // (direction > 0) zooms in by kWheelStep, towards the user zooms out; the
+    // world point under the pointer stays under it. Held to the same limits
+    // as a Ctrl-drag, reported once until a wheel zoom succeeds again. True
+    // when the view changed.
+    static constexpr float kWheelStep = 1.25f;
+    bool handleWheel(int direction, int x, int y);
+    // Shows the world rectangle (minX, minY)-(maxX, maxY) whole and centred in
+    // the window, as large as it fits, pixels square. False, with the view
+    // unchanged, for an empty rectangle or one single precision cannot draw
+    // at this window's size.
+    bool fit(float minX, float minY, float maxX, float maxY);
     // The window's new size in pixels. The top-left corner keeps its world
     // point and a pixel keeps its world size. A zero size (a minimised
     // window) is ignored, so the next real size continues from the last one.
-    // A view whose size would overflow or vanish keeps its size.
+    // A view whose size would overflow keeps its size; a pixel that would be
+    // too small for single precision at the view's edges (a window enlarged
+    // at the deepest zoom) grows until the view can be drawn, so it can
+    // always be zoomed out and panned again.
     void handleReshape(int w, int h);
 
     // Viewport, orthographic projection of the view, identity modelview.

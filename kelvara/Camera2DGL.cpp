@@ -28,6 +28,10 @@ void motion(int x, int y) {
     glutPostRedisplay();
 }
 
+void wheel(int, int direction, int x, int y) {
+    if (camera.handleWheel(direction, x, y)) glutPostRedisplay();
+}
+
 void reshape(int w, int h) {
     camera.handleReshape(w, h);
     glutPostRedisplay();

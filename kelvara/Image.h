@@ -37,6 +37,9 @@ struct Image {
     bool readFile(const char* path);
     // Translation 0, rotation 0, scale 1, skew 0.
     void resetTransform();
+    // The world rectangle the transformed picture covers: the bounds of its
+    // four corners. False for an empty image.
+    bool worldBounds(float& minX, float& minY, float& maxX, float& maxY) const;
 
     // GL side; each needs the viewer's context.
     // A texture of the image, level 0 only. An image longer than GL's largest

@@ -17,9 +17,11 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "FrameScheduler.h"
+#include "Keys.h"
 #include "SpinnerValue.h"
 #include "Viewer.h"
 
@@ -55,9 +57,12 @@ const Spinner spinners[] = {
 };
 
 constexpr int panelWidth = 316;
-constexpr int panelHeight = 154;
+constexpr int panelHeight = 154 + 24;  // the spinners, then the file name
 constexpr float labelWidth = 96.0f;
 constexpr float fieldWidth = 180.0f;  // the text field with its "-" and "+"
+
+// "Picture <n>: <file name>" of the selected image, folders left out.
+std::string selectedName;
 
 // One spinner row; true when the user changed the value.
 bool editSpinner(const Spinner& spinner) {
@@ -91,6 +96,9 @@ void buildPanel() {
         if (editSpinner(spinner)) applyPanel(0);
         ImGui::PopID();
     }
+    // Below the spinners, so they keep their places.
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(selectedName.c_str());
     ImGui::End();
 }
 
@@ -211,6 +219,9 @@ std::vector<InputEvent> entryEvents(int state) {
 // A printable key also types its character.
 template <bool down>
 std::vector<InputEvent> keyEvents(unsigned char key, int, int) {
+    // The viewer's quit keys end the program here too, even in the middle of
+    // typing a value: no field takes these characters.
+    if (down && endsProgram(key)) quitProgram();
     const int modifiers = glutGetModifiers();
     if (down && key >= 32) return {keyChanged(key, true, modifiers), textTyped(key, modifiers)};
     return {keyChanged(key, down, modifiers)};
@@ -277,6 +288,9 @@ void syncPanel() {
     liveScaleY = image.scaleY;
     liveRotation = image.rotation;
     liveSkew = image.skew;
+    const std::size_t slash = image.path.find_last_of('/');
+    selectedName = "Picture " + std::to_string(selectedImage + 1) + ": " +
+                   (slash == std::string::npos ? image.path : image.path.substr(slash + 1));
     liveChanged = true;
     requestFrames();
 }

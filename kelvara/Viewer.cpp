@@ -35,6 +35,7 @@ void display() {
 }
 
 void keyboard(unsigned char key, int, int) {
-    if (handleKey(key, images, imageCount, selectedImage, camera)) syncPanel();
+    // GLUT answers glutGetModifiers only inside an input callback.
+    if (handleKey(key, images, imageCount, selectedImage, camera, glutGetModifiers())) syncPanel();
     glutPostRedisplay();
 }

@@ -13,4 +13,5 @@ void display();
 void keyboard(unsigned char key, int x, int y);
 void mouse(int button, int state, int x, int y);
 void motion(int x, int y);
+void wheel(int wheelNumber, int direction, int x, int y);
 void reshape(int w, int h);

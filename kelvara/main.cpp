@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Keys.h"
 #include "Panel.h"
 #include "Viewer.h"
 #include "command_line.h"
 
 static const char* const usage = "usage: kelvara <image1> <image2> <image3> ...\n";
 
-static const char* const help =
+static const char* const helpIntro =
     "\n"
     "Shows the images as rectangles in a 2D world, staggered by 20 units, the last\n"
     "one on top, and edits the selected image's transform in a panel window.\n"
@@ -20,20 +21,21 @@ static const char* const help =
     "PNG is transparent, the images drawn before it and the black background show.\n"
     "GLUT's own options, such as -display :1, may be given as well.\n"
     "\n"
-    "viewer window \"Kelvara\":\n"
-    "  1 ... 8             select that image (the panel shows its values)\n"
-    "  r                   reset the selected image (origin, rotation 0, scale 1, skew 0)\n"
-    "  R                   move the view's lower-left corner to the world origin,\n"
-    "                      keeping the zoom\n"
+    "viewer window \"Kelvara\":\n";
+
+static const char* const helpRest =
     "  Shift + left drag   pan\n"
     "  Ctrl + left drag    zoom about the view's centre (up: out, down: in)\n"
+    "  mouse wheel         zoom about the pointer (away: in, towards you: out)\n"
     "  The red outline marks the selected image's size at the world origin.\n"
     "\n"
     "panel window \"Transform parameters\": Translate X/Y, Rotation, Scale X/Y, Skew\n"
     "  click a field       type a value, Return to finish\n"
     "  - / +               step the value (Ctrl + click: a bigger step)\n"
     "  <> drag sideways    change the value continuously\n"
-    "  Values are clamped: translation +-2000, rotation +-360, scale 0.1 to 10, skew +-5.\n";
+    "  Values are clamped: translation +-2000, rotation +-360, scale 0.1 to 10, skew +-5.\n"
+    "  The file name of the selected image is shown below the values.\n"
+    "  q, Esc              quit (also while a value is being typed)\n";
 
 int main(int argc, char** argv) {
     // The program ends inside the GLUT loop, so messages must not wait in a
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (asksForHelp(argc, argv)) {
-        std::printf("%s%s", usage, help);
+        std::printf("%s%s%s%s", usage, helpIntro, keysHelp().c_str(), helpRest);
         return 0;
     }
     glutInit(&argc, argv);
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     glutDisplayFunc(display);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
+    glutMouseWheelFunc(wheel);
     glutReshapeFunc(reshape);
     glutKeyboardFunc(keyboard);
     glutMainLoop();

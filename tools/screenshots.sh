@@ -74,6 +74,29 @@ xwd -silent -id "$viewer" > "$TMP/viewer.xwd"; xwd -silent -id "$panel" > "$TMP/
 png "xwd:$TMP/viewer.xwd" "xwd:$TMP/panel.xwd" -background '#202020' -gravity north +append "$DOCS/kelvara.png"
 kill $app
 
+# kelvara with a camera's turned photo: the sunset sample as a camera held
+# upright stores it (turned a quarter anticlockwise) in a JPEG without EXIF,
+# and the same JPEG with an EXIF block saying "turn a quarter clockwise to
+# view" (orientation 6), shown upright.
+convert "$s/sunset.ppm" -rotate -90 -quality 92 "$TMP/stored.jpg"
+{
+  head -c 2 "$TMP/stored.jpg"
+  # APP1: "Exif", then a little-endian TIFF block whose one entry is the orientation.
+  printf '\xff\xe1\x00\x22Exif\x00\x00II\x2a\x00\x08\x00\x00\x00\x01\x00'
+  printf '\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00'
+  tail -c +3 "$TMP/stored.jpg"
+} >"$TMP/camera.jpg"
+for photo in stored camera; do
+  "$BUILD/kelvara/kelvara" "$TMP/$photo.jpg" >/dev/null & app=$!
+  viewer=$(find_window Kelvara); xdotool windowmove "$viewer" 0 0
+  panel=$(find_window "Transform parameters"); xdotool windowmove "$panel" 600 0
+  sleep 1
+  xwd -silent -id "$viewer" > "$TMP/$photo.xwd"
+  kill $app; wait $app 2>/dev/null || true
+done
+png "xwd:$TMP/stored.xwd" "xwd:$TMP/camera.xwd" -background '#202020' -splice 8x0 +append -chop 8x0 \
+  "$DOCS/kelvara-orientation.png"
+
 # zentrill: the start picture, the Julia set for c = 0.109 + 0.603i.
 "$BUILD/zentrill/zentrill" & app=$!
 id=$(find_window Quillon); xdotool windowmove "$id" 0 0

@@ -1,6 +1,7 @@
 #include "explorer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int gridWidth = 512;
 int gridHeight = 512;
@@ -58,6 +59,9 @@ bool handleKey(unsigned char key) {
         case ' ':
             juliaMode = !juliaMode;
             return true;
+        case 'q':
+        case 27:  // Esc
+            std::exit(0);  // flushes standard output; nothing else is left to save
         default:
             return false;
     }

@@ -24,6 +24,7 @@ constexpr int buttonDown = 0;
 
 // Each returns true when the picture changed and must be drawn again.
 bool handleMouse(int button, int state, int x, int y);
+// "q" and Esc end the program with status 0.
 bool handleKey(unsigned char key);
 // The grid follows the window. The view is kept unless the larger grid can no
 // longer resolve it, in which case it is widened about its centre.

@@ -23,6 +23,7 @@ static const char* const help =
     "  r / R         reset: in Julia mode c and the view [-1, 1] x [-1, 1];\n"
     "                in Mandelbrot mode the view [-2, 2] x [-2, 2]\n"
     "  c / C         c = 0 and the view [-1, 1] x [-1, 1]\n"
+    "  q / Esc       quit\n"
     "  Resizing the window recomputes the picture over the same region.\n";
 
 int main(int argc, char** argv) {

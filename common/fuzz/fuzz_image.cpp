@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A header may promise any size; images are decoded up to a size worth
-    // fuzzing, and the check that refuses the rest is the one under test.
+    // A header may promise any size; images are kept up to a size worth
+    // fuzzing, and the reduction that brings the rest within it is under test.
     constexpr int kLimit = 1 << 22;
     for (AlphaMode alpha : {AlphaMode::Straight, AlphaMode::Premultiply, AlphaMode::Flatten}) {
         ImageData image;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,22 +324,35 @@ std::vector<RefusedCase> refusedCases() {
         {"png_damaged_header_checksum", flipped(png, 30), ImageStatus::Broken, ": invalid chunk checksum.\n"},
         {"png_claims_65536_squared", pngClaiming(65536, 65536), ImageStatus::TooLarge, ": 65536 x 65536 pixels.\n"},
         {"png_claims_largest", pngClaiming(0x7FFFFFFF, 0x7FFFFFFF), ImageStatus::Broken, ""},  // libspng refuses it
-        {"png_one_pixel_over_int", pngClaiming(23171, 23171), ImageStatus::TooLarge, ": 23171 x 23171 pixels.\n"},
+        // A header that claims more than its data hold: a picture beyond the
+        // pixel budget is read (reduced) and ends with its data.
+        {"png_one_pixel_over_int", pngClaiming(23171, 23171), ImageStatus::Broken, ""},
         {"jpeg_start_only", cut(jpeg, 2), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
         {"jpeg_cut_in_header", cut(jpeg, 40), ImageStatus::Broken, ""},
-        {"jpeg_cut_in_scan", cut(jpeg, jpeg.size() - 40), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
-        {"jpeg_damaged_scan", flipped(flipped(jpeg, jpeg.size() - 30), jpeg.size() - 20), ImageStatus::Broken, ""},
-        {"jpeg_claims_65500_squared", jpegClaiming(65500, 65500), ImageStatus::TooLarge, ": 65500 x 65500 pixels.\n"},
+        // The scan starts at byte 623; 20 bytes do not finish its first row of blocks.
+        {"jpeg_cut_in_first_rows", cut(jpeg, 643), ImageStatus::Broken, ": Premature end of JPEG file.\n"},
+        {"jpeg_claims_65500_squared", jpegClaiming(65500, 65500), ImageStatus::Broken,
+         ": Corrupt JPEG data: premature end of data segment.\n"},
+        // libjpeg's own largest side is 65500: beyond it a JPEG is too large
+        // like any other image.
+        {"jpeg_side_65501", jpegClaiming(65501, 16), ImageStatus::TooLarge, ": 65501 x 16 pixels.\n"},
+        {"jpeg_side_65535", jpegClaiming(64, 65535), ImageStatus::TooLarge, ": 64 x 65535 pixels.\n"},
         // Decompression bombs: a small file whose header claims a picture
-        // beyond the limits is refused from the header, before any decoding.
-        {"png_bomb_20000_squared", pngClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
+        // beyond the pixel budget costs no more than its reduced copy and ends
+        // with its data; beyond the largest side it is refused from the header.
+        {"png_bomb_20000_squared", pngClaiming(20000, 20000), ImageStatus::Broken, ""},
         {"png_bomb_one_by_600_million", pngClaiming(1, 600000000), ImageStatus::TooLarge,
          ": 1 x 600000000 pixels.\n"},
         {"png_side_one_over", pngClaiming(65536, 1), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
-        {"png_pixels_one_row_over", pngClaiming(8192, 8193), ImageStatus::TooLarge, ": 8192 x 8193 pixels.\n"},
-        {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::TooLarge, ": 20000 x 20000 pixels.\n"},
-        {"ppm_bomb_20000_squared", bytesOf("P6\n20000 20000\n255\n"), ImageStatus::TooLarge,
-         ": 20000 x 20000 pixels.\n"},
+        {"png_pixels_one_row_over", pngClaiming(8192, 8193), ImageStatus::Broken, ""},
+        {"jpeg_bomb_20000_squared", jpegClaiming(20000, 20000), ImageStatus::Broken,
+         ": Corrupt JPEG data: premature end of data segment.\n"},
+        {"ppm_side_one_over", bytesOf("P6\n65536 1\n255\n"), ImageStatus::TooLarge, ": 65536 x 1 pixels.\n"},
+        // PNG and PPM rows are averaged as they come: past 2^30 pixels that
+        // alone would take half a minute.
+        {"ppm_over_a_gigapixel", bytesOf("P6\n32768 32769\n255\n"), ImageStatus::TooLarge,
+         ": 32768 x 32769 pixels.\n"},
+        {"png_over_a_gigapixel", pngClaiming(32769, 32768), ImageStatus::TooLarge, ": 32769 x 32768 pixels.\n"},
     };
 }
 
@@ -413,6 +428,87 @@ TEST_F(ImageFiles, HugeFilesAreNotReadToTheirEnd) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.status == ImageStatus::Ok ? 0 : 1) << r.out;
         if (!c.message.empty()) {
             EXPECT_EQ(r.out.substr(r.out.find(path) + path.size()), c.message);
+        }
+    }
+}
+
+// A PNG stream that never ends (chunks after chunks through a pipe, as a
+// hostile server could send) is answered once it is far longer than its
+// image could need.
+TEST_F(ImageFiles, EndlessPngChunkStreamsAreRefusedAfterABoundedRead) {
+    // The writer learns that the reader has gone from a failed write.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    const Bytes header = cut(writePng(Rgb, 8, 4, std::vector<Rgba>(16, Rgba{1, 2, 3})), 33);  // signature, IHDR
+    auto chunk = [](const char* type) {
+        Bytes c = {0, 0, 0, 0};
+        c.insert(c.end(), type, type + 4);
+        const std::uint32_t crc = crc32(&c[4], 4);
+        for (int i = 0; i < 4; ++i) c.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+        return c;
+    };
+    for (const char* type : {"IDAT", "laTe"}) {  // empty IDATs; an unknown ancillary chunk
+        SCOPED_TRACE(type);
+        const Bytes repeated = chunk(type);
+        Bytes block;
+        for (int i = 0; i < 4096; ++i) block.insert(block.end(), repeated.begin(), repeated.end());
+        const std::string fifo = (dir_ / type).string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            bool open = ::write(fd, header.data(), header.size()) > 0;
+            while (open) open = ::write(fd, block.data(), block.size()) > 0;  // until the reader closes
+            ::close(fd);
+        });
+        const Read r = read(fifo);
+        writer.join();
+        EXPECT_EQ(r.status, ImageStatus::Broken);
+        EXPECT_EQ(r.out, "Bad PNG file " + fifo + ": the file is far longer than its image needs.\n");
+    }
+    ::signal(SIGPIPE, previous);
+}
+
+// A progressive JPEG whose first DC scan, made full precision, is repeated
+// `repeats` more times before the end: each repeat is a valid scan that
+// decodes nothing new, the cheapest way to make a decoder pass over every
+// coefficient again.
+Bytes jpegWithRepeatedScan(int repeats, int& scans) {
+    const Bytes j = writeJpeg(blocks({{200, 10, 20}, {5, 6, 7}}, 2), 16, false, true);
+    std::vector<std::size_t> starts;  // of every start-of-scan marker
+    std::size_t firstEnd = 0;         // the end of the first scan's data
+    for (std::size_t i = 2; i + 1 < j.size(); ++i) {
+        if (j[i] != 0xFF) continue;
+        const unsigned char m = j[i + 1];
+        if (m == 0xDA) starts.push_back(i);
+        if (starts.size() == 1 && firstEnd == 0 && m != 0x00 && m != 0xDA && !(m >= 0xD0 && m <= 0xD7)) firstEnd = i;
+    }
+    scans = static_cast<int>(starts.size()) + repeats;
+    Bytes scan(j.begin() + static_cast<std::ptrdiff_t>(starts.at(0)), j.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+    const std::size_t ahAl = 2 + 2 + 1 + 2 * scan.at(4) + 2;  // marker, length, count, components, Ss, Se
+    scan.at(ahAl) = 0;
+    Bytes out(j.begin(), j.end() - 2);  // all but the end marker
+    for (int i = 0; i < repeats; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+TEST(ImageDecode, JpegScansAreLimitedSoAFewKilobytesCannotBuyMinutes) {
+    for (const auto& [repeats, accepted] : {std::pair{30, true}, std::pair{60, false}}) {
+        int scans = 0;
+        const Bytes j = jpegWithRepeatedScan(repeats, scans);
+        SCOPED_TRACE(std::to_string(scans) + " scans");
+        ImageData image;
+        testing::internal::CaptureStdout();
+        const ImageStatus status = decodeImage(j.data(), j.size(), "scans.jpg", AlphaMode::Straight, INT_MAX, image);
+        const std::string out = testing::internal::GetCapturedStdout();
+        delete[] image.pixels;
+        if (accepted) {
+            EXPECT_EQ(status, ImageStatus::Ok) << out;
+            EXPECT_LE(scans, 64);
+        } else {
+            EXPECT_GT(scans, 64);
+            EXPECT_EQ(status, ImageStatus::Broken);
+            EXPECT_EQ(out, "Bad JPEG file scans.jpg: the image has more than 64 scans.\n");
         }
     }
 }
@@ -501,9 +597,10 @@ TEST_F(ImageFiles, ReadingReplacesTheImageHeld) {
     EXPECT_EQ(image.height, 32);
 }
 
-// The limit a caller sets (the fuzzer's) is checked before decoding, for every
-// format, against the size while decoding (RGBA for a PNG with alpha).
-TEST(ImageDecode, RefusesImagesOverTheCallersLimit) {
+// The limit a caller sets (the fuzzer's) is judged before decoding, for every
+// format, against the size while decoding (RGBA for a PNG with alpha); a
+// picture over it is kept as a reduced copy within it.
+TEST(ImageDecode, ReducesImagesOverTheCallersLimit) {
     const std::vector<Rgba> pixels = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     const std::vector<std::pair<Bytes, int>> cases = {
         {writePng(RgbAlpha, 8, 2, pixels), 8},
@@ -518,7 +615,18 @@ TEST(ImageDecode, RefusesImagesOverTheCallersLimit) {
             const ImageStatus status = decodeImage(file.data(), file.size(), "mem", AlphaMode::Straight, limit, image);
             const std::string out = testing::internal::GetCapturedStdout();
             const std::unique_ptr<unsigned char[]> owned(image.pixels);
-            EXPECT_EQ(status, limit < size ? ImageStatus::TooLarge : ImageStatus::Ok) << size << " " << out;
+            ASSERT_EQ(status, ImageStatus::Ok) << size << " " << out;
+            EXPECT_LE(image.width * image.height * image.channels, limit);
+            if (limit < size) {
+                EXPECT_LT(image.width * image.height, size / image.channels);
+                EXPECT_EQ(out.rfind("mem is ", 0), 0u) << out;
+                EXPECT_NE(out.find("; shown from a " + std::to_string(image.width) + " x " +
+                                   std::to_string(image.height) + " copy.\n"),
+                          std::string::npos)
+                    << out;
+            } else {
+                EXPECT_EQ(out, "");
+            }
         }
     }
 }

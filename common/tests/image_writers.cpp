@@ -4,9 +4,11 @@
 #include <spng.h>
 #include <turbojpeg.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -140,6 +142,67 @@ Bytes writeJpeg(const std::vector<Rgba>& pixels, int width, bool grey, bool prog
     EXPECT_EQ(e, 0) << tjGetErrorStr2(tj.get());
     Bytes out(jpeg, jpeg + size);
     tjFree(jpeg);
+    return out;
+}
+
+Bytes exifTiff(int orientation, bool bigEndian) {
+    Bytes b;
+    auto u16 = [&](unsigned v) {
+        const unsigned char hi = static_cast<unsigned char>(v >> 8), lo = static_cast<unsigned char>(v);
+        b.insert(b.end(), bigEndian ? std::initializer_list<unsigned char>{hi, lo}
+                                    : std::initializer_list<unsigned char>{lo, hi});
+    };
+    auto u32 = [&](std::uint32_t v) {
+        if (bigEndian) u16(v >> 16);
+        u16(v & 0xFFFF);
+        if (!bigEndian) u16(v >> 16);
+    };
+    b.insert(b.end(), bigEndian ? std::initializer_list<unsigned char>{'M', 'M'}
+                                : std::initializer_list<unsigned char>{'I', 'I'});
+    u16(42);
+    u32(8);       // the first directory follows the header
+    u16(1);       // one entry
+    u16(0x0112);  // orientation
+    u16(3);       // SHORT
+    u32(1);
+    u16(static_cast<unsigned>(orientation));
+    u16(0);  // the rest of the value field
+    u32(0);  // no next directory
+    return b;
+}
+
+Bytes withJpegExif(const Bytes& jpeg, const Bytes& tiff) {
+    static const unsigned char header[6] = {'E', 'x', 'i', 'f', 0, 0};
+    const std::size_t length = 2 + sizeof header + tiff.size();
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);  // SOI
+    out.insert(out.end(), {0xFF, 0xE1, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)});
+    out.insert(out.end(), header, header + sizeof header);
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+static std::uint32_t pngCrc(const unsigned char* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+Bytes withPngExif(const Bytes& png, const Bytes& tiff) {
+    constexpr std::size_t afterIhdr = 8 + 4 + 4 + 13 + 4;  // signature, IHDR's length, type, body, CRC
+    auto bigEndian = [](Bytes& b, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (24 - 8 * i)));
+    };
+    Bytes chunk;
+    bigEndian(chunk, static_cast<std::uint32_t>(tiff.size()));
+    chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
+    chunk.insert(chunk.end(), tiff.begin(), tiff.end());
+    bigEndian(chunk, pngCrc(chunk.data() + 4, chunk.size() - 4));
+    Bytes out = png;
+    out.insert(out.begin() + afterIhdr, chunk.begin(), chunk.end());
     return out;
 }
 

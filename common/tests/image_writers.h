@@ -37,6 +37,15 @@ std::vector<Rgba> blocks(const std::vector<Rgba>& colours, int columns);
 // from the red channel; baseline or progressive.
 Bytes writeJpeg(const std::vector<Rgba>& pixels, int width, bool grey, bool progressive, int quality = 95);
 
+// A TIFF block as EXIF carries it, its first directory holding one entry:
+// the orientation (tag 0x0112, one SHORT), in either byte order.
+Bytes exifTiff(int orientation, bool bigEndian = false);
+// The file with an EXIF block added: a JPEG gets an APP1 segment ("Exif\0\0"
+// and the block) right after its start marker, a PNG an eXIf chunk right
+// after its header chunk. The block is taken as given, damaged or not.
+Bytes withJpegExif(const Bytes& jpeg, const Bytes& tiff);
+Bytes withPngExif(const Bytes& png, const Bytes& tiff);
+
 // A binary PPM (P6) of the colours, alpha dropped.
 Bytes writePpm(const std::vector<Rgba>& pixels, int width);
 

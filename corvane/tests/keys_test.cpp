@@ -111,9 +111,14 @@ TEST(CorvaneKeys, BracketsTurnByFiveDegreesWithoutWrapping) {
 
 TEST(CorvaneKeys, UnlistedKeysChangeNothing) {
     const std::string before = switches();
-    for (unsigned char key : {'a', 'L', 'W', '5', '0', 'q', 'G', '\r', '\x1b'}) EXPECT_EQ(handleKey(key), "");
+    for (unsigned char key : {'a', 'L', 'W', '5', '0', 'Q', 'G', '\r', '\t'}) EXPECT_EQ(handleKey(key), "");
     for (int key : {GLUT_KEY_F5, GLUT_KEY_F12, GLUT_KEY_END, GLUT_KEY_INSERT}) handleSpecialKey(key);
     EXPECT_EQ(switches(), before);
+}
+
+TEST(CorvaneKeys, QAndEscapeEndTheProgramWithStatusZero) {
+    for (unsigned char key : {'q', '\x1b'})
+        EXPECT_EXIT(handleKey(key), testing::ExitedWithCode(0), "") << "key " << int{key};
 }
 
 TEST(CorvaneKeys, SpecialKeysPickScenesAndMoveTheObject) {

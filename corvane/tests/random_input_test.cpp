@@ -47,7 +47,9 @@ std::string keysymOf(const KeyBinding& b) {
 
 // Keys of the table the stream leaves out, each for its reason.
 bool leftOut(const KeyBinding& b) {
-    return !b.special && b.key == 's';  // saving writes files into the working directory, the build's
+    if (b.special) return false;
+    if (b.key == 'q' || b.key == 27) return true;  // they end the program
+    return b.key == 's';                           // saving writes files into the working directory, the build's
 }
 
 std::vector<std::string> keysOfTable(bool special) {
@@ -58,8 +60,8 @@ std::vector<std::string> keysOfTable(bool special) {
 }
 
 const std::vector<std::string> boundKeys = keysOfTable(false);
-const std::vector<std::string> unboundKeys = {"x",      "q",      "0",   "5",         "9",      "Z",      "comma",
-                                              "Escape", "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
+const std::vector<std::string> unboundKeys = {"x",      "Q",   "0",         "5",      "9",      "Z",    "comma",
+                                              "Return", "Tab", "BackSpace", "Delete", "ctrl+c", "alt+w"};
 const std::vector<std::string> boundSpecialKeys = keysOfTable(true);
 const std::vector<std::string> unboundSpecialKeys = {"F5", "F12", "End", "Insert", "KP_Begin"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Camera2D.h"
@@ -237,6 +238,90 @@ TEST(KelvaraCamera, ReshapeAtZoomLimitsKeepsViewUsable) {
     tiny.handleMouse(input::leftButton, input::down, 0, 0, input::ctrl);
     EXPECT_TRUE(tiny.handleMotion(0, -64));  // zooms out
     EXPECT_GT(tiny.viewWidth, FLT_MIN * 1.5f);
+}
+
+// Each pixel of the view at least one float step at its edges.
+void expectDrawable(const Camera2D& c) {
+    for (const auto& [start, size, pixels] : {std::tuple{c.left, c.viewWidth, c.windowWidth},
+                                              std::tuple{c.bottom, c.viewHeight, c.windowHeight}}) {
+        const float end = start + size;
+        ASSERT_GT(end, start);
+        const float edge = std::max(std::fabs(start), std::fabs(end));
+        EXPECT_GE(size / static_cast<float>(pixels), std::nextafter(edge, INFINITY) - edge);
+    }
+}
+
+// Zoomed as deep as it goes near a power of two, then enlarged: the view must
+// still zoom out and pan, at once, in the big window.
+TEST(KelvaraCamera, EnlargingAtTheDeepestZoomLeavesAViewThatZoomsOutAndPans) {
+    Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
+    testing::internal::CaptureStdout();
+    play(camera, {press(767, 100, input::shift), move(0, 100), release(0, 100)});  // 767 px
+    for (int i = 0; i < 4; ++i)  // halves
+        play(camera, {press(0, 0, input::ctrl), move(0, 512), release(0, 512)});
+    play(camera, {press(14, 100, input::shift), move(0, 100), release(0, 100)});
+    for (int i = 0; i < 60; ++i) play(camera, {press(0, 0, input::ctrl), move(0, 512), release(0, 512)});
+    const float deepest = camera.viewWidth;
+    camera.handleReshape(3000, 2000);
+    testing::internal::GetCapturedStdout();
+    expectDrawable(camera);
+    EXPECT_EQ(camera.windowWidth, 3000);
+    EXPECT_GE(camera.viewWidth, deepest * 3000.0f / 512.0f);
+
+    Camera2D zoomOut = camera;
+    zoomOut.handleMouse(input::leftButton, input::down, 0, 1000, input::ctrl);
+    EXPECT_TRUE(zoomOut.handleMotion(0, 500)) << "zoom out refused";
+    EXPECT_GT(zoomOut.viewWidth, camera.viewWidth);
+    Camera2D pan = camera;
+    pan.handleMouse(input::leftButton, input::down, 1000, 1000, input::shift);
+    EXPECT_TRUE(pan.handleMotion(1100, 1000)) << "pan towards the origin refused";  // the scene follows: left falls
+    Camera2D wheel = camera;
+    EXPECT_TRUE(wheel.handleWheel(-1, 1500, 1000));
+}
+
+TEST(KelvaraCamera, WheelZoomsAboutThePointer) {
+    struct Case {
+        int direction, x, y;
+        float factor;
+    };
+    for (const Case& c : {Case{1, 100, 50, 1.0f / 1.25f}, Case{-1, 100, 50, 1.25f}, Case{3, 0, 511, 1.0f / 1.25f},
+                          Case{-2, 511, 0, 1.25f}}) {
+        Camera2D camera(-40.0f, 30.0f, 1024.0f, 512.0f);
+        const float wx = camera.left + c.x * (camera.viewWidth / 1024.0f);
+        const float wy = camera.bottom + (512 - c.y) * (camera.viewHeight / 512.0f);
+        const float width = camera.viewWidth, height = camera.viewHeight;
+        EXPECT_TRUE(camera.handleWheel(c.direction, c.x, c.y));
+        EXPECT_FLOAT_EQ(camera.viewWidth, width * c.factor);
+        EXPECT_FLOAT_EQ(camera.viewHeight, height * c.factor);
+        EXPECT_NEAR(camera.left + c.x * (camera.viewWidth / 1024.0f), wx, 1e-3f) << c.x << ", " << c.y;
+        EXPECT_NEAR(camera.bottom + (512 - c.y) * (camera.viewHeight / 512.0f), wy, 1e-3f) << c.x << ", " << c.y;
+    }
+}
+
+TEST(KelvaraCamera, WheelAtTheZoomLimitsIsRefusedWithOneLineUntilItMovesAgain) {
+    Camera2D camera(0.0f, 0.0f, 512.0f, 512.0f);
+    testing::internal::CaptureStdout();
+    int steps = 0;
+    while (camera.handleWheel(1, 256, 256) && steps < 1000) ++steps;
+    const Camera2D limit = camera;
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(camera.handleWheel(1, 256, 256));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(steps, 1000) << "never refused";
+    EXPECT_EQ(out, "Zoom limit: a smaller view cannot be drawn in single precision.\n");
+    EXPECT_EQ(camera.viewWidth, limit.viewWidth);
+    EXPECT_EQ(camera.left, limit.left);
+    expectDrawable(camera);
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(camera.handleWheel(-1, 256, 256));  // out again, then in to the limit once more
+    EXPECT_FALSE(camera.handleWheel(1, 256, 256) && camera.handleWheel(1, 256, 256));
+    steps = 0;
+    while (camera.handleWheel(-1, 0, 0) && steps < 2000) ++steps;
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(steps, 2000) << "never refused";
+    EXPECT_EQ(out, "Zoom limit: a smaller view cannot be drawn in single precision.\n"
+                   "Zoom limit: a wider view would overflow single precision.\n");
+    EXPECT_TRUE(std::isfinite(camera.left + camera.viewWidth));
 }
 
 }  // namespace

@@ -153,6 +153,14 @@ protected:
     void leavePanel() { app->xdotool("mousemove --window " + viewer + " 500 10"); }
 
     Picture stablePanel() { return app->captureStable(panel); }
+    // The six spinners without the file name below them, which changes with
+    // the selection.
+    static Picture spinnerRows(const Picture& p) {
+        Picture rows(p.width, std::min(p.height, 150));
+        for (int y = 0; y < rows.height; ++y)
+            for (int x = 0; x < rows.width; ++x) rows.set(x, y, p.at(x, y));
+        return rows;
+    }
 };
 
 // Any pixel of the column x between rows y0 and y1 is the colour.
@@ -340,19 +348,19 @@ TEST_F(KelvaraE2E, OddSizedImageShowsUndistorted) {
 TEST_F(KelvaraE2E, PanelFollowsSelectionAndReset) {
     start(threeImages());
     expectViewer({at(10, 10, green)}, "start");
-    const Picture first = stablePanel();
+    const Picture first = spinnerRows(stablePanel());
 
     app->key(viewer, "2");
-    const Picture second =
-        app->captureUntil(panel, [&](const Picture& p) { return p.rgb != first.rgb; }, 10);
+    const Picture second = spinnerRows(
+        app->captureUntil(panel, [&](const Picture& p) { return spinnerRows(p).rgb != first.rgb; }, 10));
     ASSERT_NE(second.rgb, first.rgb) << "the panel did not change after selecting the second image";
 
     app->key(viewer, "1");
     typeInto(TranslateX, "20");
     typeInto(TranslateY, "20");
     leavePanel();
-    app->captureUntil(panel, [&](const Picture& p) { return p.rgb == second.rgb; }, 10);
-    const auto shows20 = e2e::comparePictures(stablePanel(), second, 0, "kelvara_panel_second");
+    app->captureUntil(panel, [&](const Picture& p) { return spinnerRows(p).rgb == second.rgb; }, 10);
+    const auto shows20 = e2e::comparePictures(spinnerRows(stablePanel()), second, 0, "kelvara_panel_second");
     EXPECT_TRUE(shows20.ok) << shows20.message;
 
     // Edits go to the selected image only.
@@ -362,8 +370,8 @@ TEST_F(KelvaraE2E, PanelFollowsSelectionAndReset) {
     expectViewer({at(210, 30, blue), at(30, 30, green), at(50, 50, yellow)}, "second_moved");
 
     app->key(viewer, "r");
-    app->captureUntil(panel, [&](const Picture& p) { return p.rgb == first.rgb; }, 10);
-    const auto resetShown = e2e::comparePictures(stablePanel(), first, 0, "kelvara_panel_reset");
+    app->captureUntil(panel, [&](const Picture& p) { return spinnerRows(p).rgb == first.rgb; }, 10);
+    const auto resetShown = e2e::comparePictures(spinnerRows(stablePanel()), first, 0, "kelvara_panel_reset");
     EXPECT_TRUE(resetShown.ok) << resetShown.message;
     expectViewer({at(10, 10, blue), at(210, 30, black)}, "second_reset");
 }

@@ -55,12 +55,13 @@ const std::vector<std::string> oddValues = {"1e39",
                                             "0x1p4",
                                             " 7 ",
                                             "+-1"};
-const std::vector<std::string> typingEnds = {"Return", "Return", "Tab", "Escape", "KP_Enter", "", "viewer"};
+// Not Escape: it ends the program, in the panel as in the viewer.
+const std::vector<std::string> typingEnds = {"Return", "Return", "Tab", "KP_Enter", "", "viewer"};
 
 const std::vector<std::string> viewerBoundKeys = {"1", "2", "3", "4", "5", "6", "7", "8", "r", "R"};
-const std::vector<std::string> viewerOtherKeys = {"9", "0", "x", "space", "Escape", "Return", "F1", "Left", "ctrl+r"};
+const std::vector<std::string> viewerOtherKeys = {"9", "0", "x", "space", "Return", "F1", "Left", "ctrl+r"};
 const std::vector<std::string> panelKeys = {"Tab",    "shift+Tab", "Up",        "Down",   "Left",   "Right",
-                                            "Return", "Escape",    "BackSpace", "Delete", "Home",   "End",
+                                            "Return", "KP_Enter",  "BackSpace", "Delete", "Home",   "End",
                                             "ctrl+a", "ctrl+z",    "ctrl+y",    "ctrl+x", "ctrl+c", "ctrl+v",
                                             "minus",  "period",    "e",         "9",      "space",  "F1"};
 const std::vector<std::string> heldKeys = {"a", "shift", "ctrl", "BackSpace", "Left", "1"};

@@ -198,4 +198,17 @@ TEST_F(ZentrillEndToEnd, ZoomStopsBeforeCellsMergeAndStillZoomsOut) {
     expectScene({clickedView(v, 512, 512, 256, 256, false), 512, 512, true, startRe, startIm}, "out_from_deepest");
 }
 
+// q and Esc end the program with status 0, also in the middle of a redraw
+// that a click started.
+TEST_F(ZentrillEndToEnd, QAndEscapeEndTheProgramWithStatusZero) {
+    app.key(window, "q");
+    EXPECT_EQ(app.wait(10), 0) << app.out() << app.err();
+    e2e::App second(e2e::builtPath("zentrill/zentrill"));
+    const std::string id = second.window("Quillon", 0, 0);
+    ASSERT_FALSE(id.empty());
+    second.click(id, 100, 100, 1);
+    second.key(id, "Escape");
+    EXPECT_EQ(second.wait(10), 0) << second.out() << second.err();
+}
+
 }  // namespace

@@ -92,8 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"space_to_mandelbrot_keeps_view", true, ' ', true, false, otherC, zoomed},
                     KeyCase{"space_to_julia_keeps_view", false, ' ', true, true, otherC, zoomed},
                     KeyCase{"other_key_ignored", true, 'x', false, true, otherC, zoomed},
-                    KeyCase{"escape_ignored", false, 27, false, false, otherC, zoomed}),
+                    KeyCase{"tab_ignored", false, '\t', false, false, otherC, zoomed}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST_F(ZentrillExplorer, QAndEscapeEndTheProgramWithStatusZero) {
+    for (unsigned char key : {'q', '\x1b'})
+        EXPECT_EXIT(handleKey(key), testing::ExitedWithCode(0), "") << "key " << int{key};
+}
 
 TEST_F(ZentrillExplorer, ReshapeKeepsViewAndFollowsWindow) {
     handleReshape(800, 400);

@@ -27,8 +27,9 @@ constexpr int streamLength = 300;
 constexpr int largestSide = 128;
 
 const std::vector<std::string> boundKeys = {"r", "R", "c", "C", "space"};
-const std::vector<std::string> otherKeys = {"x",         "q",  "1",    "Escape",  "Return", "Tab",
-                                            "BackSpace", "F1", "Left", "Page_Up", "ctrl+c", "alt+r"};
+// Not q or Escape: they end the program.
+const std::vector<std::string> otherKeys = {"x",  "Q",    "1",       "Return", "Tab",  "BackSpace",
+                                            "F1", "Left", "Page_Up", "ctrl+c", "alt+r"};
 const std::vector<std::string> modifiers = {"", "", "shift", "ctrl", "shift+ctrl"};
 const std::vector<std::string> heldKeys = {"shift", "ctrl", "r", "space"};
 const std::vector<e2e::SizeRange> sizes = {{1, 1, 1, 1}, {1, 12, 1, 12}, {13, largestSide, 13, largestSide}};

@@ -33,6 +33,8 @@ void forEachToken(std::string_view line, F f) {
     }
 }
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The longest leading decimal number of the token, 0 when there is none, as
 // atof would read it but without its hexadecimal, "inf" and "nan" forms, which
 // are no decimal numbers.
@@ -56,9 +58,7 @@ double parseNumber(std::string_view token) {
             for (++k; k < rest.size() && isDigit(rest[k]); ++k, ++count, ++decimals)
                 digits = digits * 10 + (rest[k] - '0');
         if (count <= 15 && (k == rest.size() || (rest[k] != 'e' && rest[k] != 'E'))) {
-            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double value = static_cast<double>(digits) / kPowers[decimals];
+            const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
             return negative ? -value : value;
         }
     }
@@ -150,6 +150,41 @@ Point3 faceNormal(const Point3& p0, const Point3& p1, const Point3& p2) {
     return normalized({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
 }
 
+// Whether the index names an element of a list of that size.
+bool names(std::int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+// The normal of a face from the positions of its first three corners, or zero
+// when one of them names no position read so far.
+Point3 faceNormalOf(const std::vector<Point3>& positions, const std::int32_t* corners) {
+    for (int i = 0; i < 3; ++i)
+        if (!names(corners[i], positions.size())) return {};
+    return faceNormal(positions[corners[0]], positions[corners[1]], positions[corners[2]]);
+}
+
+// The next token of [p, end) read as parseNumber reads it, p moved past it; 0
+// when no token is left. Plain decimals are read here, without cutting out the
+// token first, by the same quotient as parseNumber's; any other token goes to
+// parseNumber whole.
+double nextNumber(const char*& p, const char* end) {
+    while (p != end && isSeparator(*p)) ++p;
+    if (p == end) return 0.0;
+    const char* const start = p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::uint64_t digits = 0;  // wraps beyond 19 digits, and is then not used
+    int count = 0, decimals = 0;
+    for (; p != end && isDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p != end && *p == '.')
+        for (++p; p != end && isDigit(*p); ++p, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (count >= 1 && count <= 15 && (p == end || isSeparator(*p))) {
+        const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+        return negative ? -value : value;
+    }
+    while (p != end && !isSeparator(*p)) ++p;
+    return parseNumber(std::string_view(start, static_cast<std::size_t>(p - start)));
+}
+
 // The length of the UTF-8 sequence at the start of s when it encodes a
 // printable character (U+00A0 and above: no C1 control, no surrogate, no
 // overlong form), else 0.
@@ -234,6 +269,9 @@ MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits) {
     if (!in.is_open() || in.bad()) return {false, "Cannot open file: " + shownPath + " exiting."};
     if (result.problem != MeshProblem::None)
         return {false, "Cannot read mesh " + shownPath + ": " + describe(result, limits) + "; exiting."};
+    if (const std::size_t n = result.droppedFaces; n > 0)
+        std::printf("Mesh %s: dropped %zu %s with fewer than three usable corners.\n", shownPath.c_str(), n,
+                    n == 1 ? "face" : "faces");
     return {};
 }
 
@@ -266,9 +304,20 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
         const std::size_t filled = carried + got;
         const std::string_view text(block.data(), filled);
         std::size_t start = 0;
+        bool lineTooLong = false;
         for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
             ++lineNumber;
-            readLine(text.substr(start, end - start));
+            // A long line that ends in this block is measured here: the block
+            // may have grown past the limit to find its end.
+            if (end - start > limits.longestLine) {
+                lineTooLong = true;
+                break;
+            }
+            if (!readCommonLine(text.substr(start, end - start))) readLine(text.substr(start, end - start));
+        }
+        if (lineTooLong) {
+            result = {MeshProblem::LineTooLong, lineNumber};
+            break;
         }
         carried = filled - start;
         if (carried > limits.longestLine) {
@@ -280,12 +329,13 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
             break;
         }
         if (!in) {
-            if (carried > 0) readLine(text.substr(start));
+            if (carried > 0 && !readCommonLine(text.substr(start))) readLine(text.substr(start));
             break;
         }
         std::memmove(block.data(), block.data() + start, carried);
         if (filled == block.size() && block.size() < kLargestBlock) block.resize(block.size() * 2);
     }
+    result.droppedFaces = dropFacesWithoutThreeCorners();
     computeBounds();
     return result;
 }
@@ -376,17 +426,100 @@ void Mesh::readFace(std::string_view rest) {
         return true;
     });
 
-    if (face.vertexCount >= 3) {
-        const Point3* p[3];
-        bool allNamed = true;
-        for (int i = 0; i < 3; ++i) {
-            std::int32_t index = positionIndices[face.firstIndex + i];
-            allNamed = allNamed && index >= 0 && static_cast<std::size_t>(index) < positions.size();
-            p[i] = allNamed ? &positions[index] : nullptr;
-        }
-        if (allNamed) face.normal = faceNormal(*p[0], *p[1], *p[2]);
-    }
+    if (face.vertexCount >= 3) face.normal = faceNormalOf(positions, &positionIndices[face.firstIndex]);
     faces.push_back(face);
+}
+
+bool Mesh::readCommonLine(std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    if (p != end && end[-1] == '\r') --end;
+    if (end - p < 2) return false;
+    if (p[0] == 'v' && isSeparator(p[1])) {
+        ++p;
+        const double x = nextNumber(p, end), y = nextNumber(p, end), z = nextNumber(p, end);
+        positions.push_back({x, y, z});
+        return true;
+    }
+    if (p[0] == 'v' && end - p >= 3 && (p[1] == 'n' || p[1] == 't') && isSeparator(p[2])) {
+        const bool normal = p[1] == 'n';
+        p += 2;
+        const double x = nextNumber(p, end), y = nextNumber(p, end);
+        if (normal) normals.push_back(normalized({x, y, nextNumber(p, end)}));
+        else texCoords.push_back({x, y});
+        return true;
+    }
+    if (p[0] == 'f' && isSeparator(p[1])) return readCommonFace(p + 1, end);
+    return false;
+}
+
+bool Mesh::readCommonFace(const char* p, const char* end) {
+    const std::size_t corners = positionIndices.size();
+    Face face;
+    face.firstIndex = static_cast<std::int32_t>(corners);
+    bool namesNormals = false;
+    for (;;) {
+        while (p != end && isSeparator(*p)) ++p;
+        if (p == end) break;
+        // Up to three fields of at most nine digits, below any saturation;
+        // the first one not empty. Any other corner is readFace's.
+        std::int32_t field[3] = {0, 0, 0};
+        for (int i = 0;; ++i) {
+            const char* const digits = p;
+            std::int32_t value = 0;
+            for (; p != end && isDigit(*p) && p - digits < 9; ++p) value = value * 10 + (*p - '0');
+            const bool tooLong = p != end && isDigit(*p);
+            const bool emptyFirst = i == 0 && p == digits;
+            field[i] = value;
+            const bool cornerEnds = p == end || isSeparator(*p);
+            if (tooLong || emptyFirst || (!cornerEnds && (*p != '/' || i == 2))) {
+                positionIndices.resize(corners);
+                texCoordIndices.resize(corners);
+                normalIndices.resize(corners);
+                return false;
+            }
+            if (cornerEnds) break;
+            ++p;
+        }
+        positionIndices.push_back(field[0] - 1);
+        texCoordIndices.push_back(field[1] - 1);
+        normalIndices.push_back(field[2] - 1);
+        ++face.vertexCount;
+        namesNormals = namesNormals || field[2] != 0;
+    }
+    if (namesNormals) useFaceNormals = false;
+    if (face.vertexCount >= 3) face.normal = faceNormalOf(positions, &positionIndices[face.firstIndex]);
+    faces.push_back(face);
+    return true;
+}
+
+std::size_t Mesh::dropFacesWithoutThreeCorners() {
+    // Faces are kept in order and their corners moved down over the dropped
+    // ones; nothing moves before the first dropped face.
+    std::size_t kept = 0, corner = 0;
+    for (const Face& face : faces) {
+        int usable = 0;
+        for (std::int32_t k = face.firstIndex; k < face.firstIndex + face.vertexCount && usable < 3; ++k)
+            usable += names(positionIndices[k], positions.size()) ? 1 : 0;
+        if (usable < 3) continue;
+        Face moved = face;
+        if (static_cast<std::size_t>(face.firstIndex) != corner) {
+            for (std::int32_t k = 0; k < face.vertexCount; ++k) {
+                positionIndices[corner + k] = positionIndices[face.firstIndex + k];
+                texCoordIndices[corner + k] = texCoordIndices[face.firstIndex + k];
+                normalIndices[corner + k] = normalIndices[face.firstIndex + k];
+            }
+            moved.firstIndex = static_cast<std::int32_t>(corner);
+        }
+        corner += static_cast<std::size_t>(face.vertexCount);
+        faces[kept++] = moved;
+    }
+    const std::size_t dropped = faces.size() - kept;
+    faces.resize(kept);
+    positionIndices.resize(corner);
+    texCoordIndices.resize(corner);
+    normalIndices.resize(corner);
+    return dropped;
 }
 
 void Mesh::computeBounds() {

@@ -61,6 +61,8 @@ struct MeshReadResult {
     // 1-based: the line too long, or the last line read before the file or
     // the mesh grew too large; 0 for a file that is not text.
     std::size_t line = 0;
+    // Faces left out for naming fewer than three existing positions.
+    std::size_t droppedFaces = 0;
 };
 
 // The reason in a few words, for "Cannot read mesh <path>: <reason>".
@@ -86,13 +88,27 @@ public:
     Mesh() = default;
 
     // Reads the whole file, as read does. What was read before a refusal stays.
+    // Faces dropped from a file that is read are counted in one line on
+    // standard output: "Mesh <path>: dropped N faces with fewer than three
+    // usable corners."
     MeshFileResult readFile(const char* path, const MeshLimits& limits = {});
-    // Reads lines until the end of the stream or a refusal, then computes the
-    // bounds of what was read.
+    // Reads lines until the end of the stream or a refusal, then drops the
+    // faces without three usable corners and computes the bounds of what was
+    // read. Each line goes to readCommonLine, and to readLine when that
+    // declines it.
     MeshReadResult read(std::istream& in, const MeshLimits& limits = {});
     // Handles one line, without its line feed (a trailing carriage return is
-    // dropped here).
+    // dropped here): any line, read as described at the top.
     void readLine(std::string_view line);
+    // The same for the lines most files are made of ("v", "vn" and "vt", and
+    // "f" with corners of plain indices), read without cutting the line into
+    // tokens first; false, with the mesh unchanged, for any other line, which
+    // readLine then reads. What it reads is exactly what readLine would.
+    bool readCommonLine(std::string_view line);
+    // Leaves out the faces that name fewer than three existing positions, with
+    // their corners, keeping the order of the rest; they would draw nothing and
+    // each be refused by the renderer on every frame. Returns how many.
+    std::size_t dropFacesWithoutThreeCorners();
     void computeBounds();
 
     // Sends every face through the renderer's mirrored calls (or any object
@@ -119,6 +135,7 @@ public:
 
 private:
     void readFace(std::string_view rest);
+    bool readCommonFace(const char* p, const char* end);
     void echo(std::string_view line);
     int echoedLines = 0;
 };

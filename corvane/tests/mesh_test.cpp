@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,13 +21,14 @@ namespace {
 struct Parsed {
     Mesh mesh;
     std::string echoed;  // what reading wrote to standard output
+    MeshReadResult result;
 };
 
 Parsed parse(const std::string& text) {
     Parsed p;
     std::istringstream in(text);
     testing::internal::CaptureStdout();
-    p.mesh.read(in);
+    p.result = p.mesh.read(in);
     p.echoed = testing::internal::GetCapturedStdout();
     return p;
 }
@@ -109,18 +111,20 @@ const ReadCase kReadCases[] = {
          EXPECT_FALSE(p.mesh.useFaceNormals);
          EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, -1, 0, 0, 0}));
      }},
-    {"two_corner_face_has_zero_normal", kTriangle + "f 1 2\n",
+    // A face of two corners would draw nothing: it is left out, and counted.
+    {"two_corner_face_is_dropped", kTriangle + "f 1 2\n",
      [](const Parsed& p) {
-         ASSERT_EQ(p.mesh.faces.size(), 1u);
-         EXPECT_EQ(p.mesh.faces[0].vertexCount, 2);
-         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
+         EXPECT_TRUE(p.mesh.faces.empty());
+         EXPECT_TRUE(p.mesh.positionIndices.empty());
+         EXPECT_EQ(p.result.droppedFaces, 1u);
      }},
-    {"corner_forms", "f 7 7/3 7//5 7/3/5 7/3/5/9 +7/-/x\n",
+    {"corner_forms", "f 7 7/3 7//5 7/3/5 7/3/5/9 +7/-/x\n" + repeat("v 1 2 3\n", 7),
      [](const Parsed& p) {
          EXPECT_EQ(p.mesh.positionIndices, (Indices{6, 6, 6, 6, 6, 6}));
          EXPECT_EQ(p.mesh.texCoordIndices, (Indices{-1, 2, -1, 2, 2, -1}));
          EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, 4, 4, 4, -1}));
-         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));  // names no existing position
+         // Named no existing position when it was read.
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
      }},
     {"second_face_starts_after_first", kTriangle + "f 1 2 3\nf 3 2 1 1\n",
      [](const Parsed& p) {
@@ -131,17 +135,18 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.mesh.texCoordIndices.size(), 7u);
          EXPECT_EQ(p.mesh.normalIndices.size(), 7u);
      }},
-    {"negative_and_out_of_range_indices_are_absent", kTriangle + "f -1 2 4\nf 0 1 2 3\n",
+    {"negative_and_out_of_range_indices_are_absent", kTriangle + "f -1 2 4 3 1\nf 0 1 2 3\n",
      [](const Parsed& p) {
-         EXPECT_EQ(p.mesh.positionIndices, (Indices{-2, 1, 3, -1, 0, 1, 2}));
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{-2, 1, 3, 2, 0, -1, 0, 1, 2}));
          EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
          // The second face's first three corners are not all named either.
          EXPECT_EQ(p.mesh.faces[1].normal, (Point3{}));
+         EXPECT_EQ(p.result.droppedFaces, 0u);
      }},
-    {"huge_indices_saturate", "f 99999999999 -99999999999 2147483648/1/-2147483648\n",
+    {"huge_indices_saturate", kTriangle + "f 99999999999 -99999999999 2147483648/1/-2147483648 1 2 3\n",
      [](const Parsed& p) {
-         EXPECT_EQ(p.mesh.positionIndices, (Indices{2147483646, INT32_MIN, 2147483646}));
-         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, INT32_MIN}));
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{2147483646, INT32_MIN, 2147483646, 0, 1, 2}));
+         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, INT32_MIN, -1, -1, -1}));
      }},
     {"hash_comment_skipped_blank_hash_echoed", "# a comment\n #not a comment\nv 1 2 3 # trailing\n",
      [](const Parsed& p) {
@@ -304,8 +309,18 @@ TEST(CorvaneMeshDraw, CornerNormalsReplaceFaceNormalsForEveryFace) {
 TEST(CorvaneMeshDraw, CornersNamingNoPositionAreLeftOut) {
     Parsed p = parse(kTriangle + "f 1 -1 9 2 0 3\nf 1 2\n");
     EXPECT_EQ(drawCalls(p.mesh), (std::vector<std::string>{"begin 9", "n 0 0 0", "v 0 0 0 1", "v 2 0 0 1",
-                                                           "v 0 2 0 1", "end", "begin 9", "n 0 0 0", "v 0 0 0 1",
-                                                           "v 2 0 0 1", "end"}));
+                                                           "v 0 2 0 1", "end"}));
+    // A face of fewer corners is not read, but one made in memory is drawn
+    // as it is: the renderer refuses it.
+    p.mesh.faces.push_back({2, static_cast<std::int32_t>(p.mesh.positionIndices.size()), {}});
+    for (std::int32_t k : {0, 1}) {
+        p.mesh.positionIndices.push_back(k);
+        p.mesh.texCoordIndices.push_back(-1);
+        p.mesh.normalIndices.push_back(-1);
+    }
+    const std::vector<std::string> calls = drawCalls(p.mesh);
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 6, calls.end()),
+              (std::vector<std::string>{"begin 9", "n 0 0 0", "v 0 0 0 1", "v 2 0 0 1", "end"}));
 }
 
 TEST(CorvaneMeshDraw, ValuesAreNarrowedToFloat) {
@@ -403,6 +418,196 @@ TEST(CorvaneMeshLimits, ReadingStopsAtEachLimit) {
     Mesh mesh;
     EXPECT_EQ(mesh.read(in, small).problem, MeshProblem::None);
     EXPECT_EQ(mesh.faces.size(), 1u);
+}
+
+// The lists, the flags and the bounds, byte for byte: -0 and 0, or two NaNs,
+// are told apart.
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+void expectSameMesh(const Mesh& got, const Mesh& want) {
+    EXPECT_TRUE(sameBytes(got.positions, want.positions));
+    EXPECT_TRUE(sameBytes(got.normals, want.normals));
+    EXPECT_TRUE(sameBytes(got.texCoords, want.texCoords));
+    EXPECT_TRUE(sameBytes(got.faces, want.faces));
+    EXPECT_EQ(got.positionIndices, want.positionIndices);
+    EXPECT_EQ(got.texCoordIndices, want.texCoordIndices);
+    EXPECT_EQ(got.normalIndices, want.normalIndices);
+    EXPECT_EQ(got.useFaceNormals, want.useFaceNormals);
+    EXPECT_EQ(got.faceMode, want.faceMode);
+    EXPECT_TRUE(sameBytes(std::vector<Point3>{got.boundsMin, got.boundsMax},
+                          std::vector<Point3>{want.boundsMin, want.boundsMax}));
+}
+
+// The quick reading of common lines against the general one: each line it
+// takes gives the mesh readLine gives, to the bit; each it declines leaves
+// the mesh as it was. `quick` says which lines are common enough that it
+// must take them.
+TEST(CorvaneMeshCommonLines, ReadExactlyAsTheGeneralReader) {
+    const struct {
+        std::string line;
+        bool quick;
+    } cases[] = {
+        {"v 0.5 -1 2", true},
+        {"v 0.000000 1.000000 -0.000000", true},
+        {"v\t1\t2 \t3  ", true},
+        {"v 1 2 3\r", true},
+        {"v +.5 5. -0", true},
+        {"v 123456789012345 0.12345678901234 1", true},
+        {"v 1234567890123456 0.1234567890123456 1e5", true},  // beyond 15 digits, an exponent
+        {"v 1e400 -1e400 1e-400", true},
+        {"v nan inf 0x1p3", true},
+        {"v 3abc . -", true},
+        {"v 1", true},
+        {"v", false},
+        {"v 1.5e-320 2e308 -4.9e-324", true},
+        {"vn 3 4 0", true},
+        {"vn 0 0 0", true},
+        {"vn 1e-310 2e-310 0", true},
+        {"vn 1e999 0 0", true},
+        {"vt 0.25 0.75", true},
+        {"vt 1", true},
+        {"vt 1 2 3", true},
+        {"f 1 2 3", true},
+        {"f 1/1/1 2/2/2 3/3/3", true},
+        {"f 1//1 2//2 3//3", true},
+        {"f 1/1 2/2 3/3\r", true},
+        {"f 1/ 2// 3/1/", true},
+        {"f 3 2 1 1", true},
+        {"f 000000001 2 3", true},
+        {"f 999999999 1 2", true},
+        {"f 1 2", true},
+        {"f", false},
+        {"f 1234567890 1 2", false},  // saturation is readFace's
+        {"f -1 2 3", false},
+        {"f +1 2 3", false},
+        {"f 1 2 /3", false},
+        {"f 7/3/5/9 1 2", false},
+        {"f 1 2 3x", false},
+        {"f 1/x 2 3", false},
+        {"f 1\r2 3", false},
+        {"vx 1 2 3", false},
+        {"vertex 1 2 3", false},
+        {" v 1 2 3", false},
+        {"# v 1 2 3", false},
+        {"fo 1 2 3", false},
+        {"usemtl a", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line \"" + c.line + "\"");
+        Mesh quick, general;
+        for (Mesh* m : {&quick, &general}) {
+            m->readLine("v 0 0 0");
+            m->readLine("v 2 0 0");
+            m->readLine("v 0 2 0");
+        }
+        const Mesh before = quick;
+        testing::internal::CaptureStdout();
+        const bool taken = quick.readCommonLine(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(taken, c.quick);
+        if (taken) {
+            testing::internal::CaptureStdout();
+            general.readLine(c.line);
+            testing::internal::GetCapturedStdout();
+            expectSameMesh(quick, general);
+        } else {
+            expectSameMesh(quick, before);
+        }
+    }
+}
+
+// A line of exactly the limit is read, one byte longer is refused, whether it
+// ends with a line feed or ends the file, and wherever it starts in the
+// reader's blocks (the prefix moves it across the first block's end).
+TEST(CorvaneMeshLimits, LineAtTheLimitIsReadOneByteLongerIsRefused) {
+    for (const std::size_t limit : {std::size_t{64}, MeshLimits{}.longestLine}) {
+        const MeshLimits limits{limit, MeshLimits{}.largestFile, MeshLimits{}.largestMesh};
+        for (const int prefixLines : {0, 511}) {
+            for (const std::size_t length : {limit, limit + 1}) {
+                for (const bool lastLine : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "limit " << limit << ", " << prefixLines
+                                                    << " lines before, length " << length
+                                                    << (lastLine ? ", last line" : ""));
+                    // The line is a vertex padded with blanks: read, it adds a position.
+                    const std::string line = "v 1 2 3" + std::string(length - 7, ' ');
+                    std::istringstream in(repeat("v 0 0 0\n", prefixLines) + line + (lastLine ? "" : "\nv 4 5 6\n"));
+                    Mesh mesh;
+                    const MeshReadResult result = mesh.read(in, limits);
+                    const std::size_t read = static_cast<std::size_t>(prefixLines) + (lastLine ? 1 : 2);
+                    if (length <= limit) {
+                        EXPECT_EQ(result.problem, MeshProblem::None);
+                        EXPECT_EQ(mesh.positions.size(), read);
+                    } else {
+                        EXPECT_EQ(result.problem, MeshProblem::LineTooLong);
+                        EXPECT_EQ(result.line, static_cast<std::size_t>(prefixLines) + 1);
+                        EXPECT_EQ(mesh.positions.size(), static_cast<std::size_t>(prefixLines));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Faces that name fewer than three existing positions are left out when the
+// file is read, with their corners; the others keep their order, and whether
+// a position exists is settled at the end of the file.
+TEST(CorvaneMeshRead, FacesWithoutThreeUsableCornersAreDropped) {
+    const Parsed p = parse(kTriangle +
+                           "f 1 2\n"        // two corners
+                           "f 3 2 1\n"      // kept
+                           "f 4 5 6\n"      // past the last position
+                           "f 1 9 2 3\n"    // three of four corners usable: kept
+                           "f\n"            // no corner
+                           "f 1/1 -3 0\n"   // one usable corner
+                           "f 1 2 4\n"      // its third position comes later: kept
+                           "v 1 1 1\n");
+    EXPECT_EQ(p.result.droppedFaces, 4u);
+    ASSERT_EQ(p.mesh.faces.size(), 3u);
+    EXPECT_EQ(p.mesh.faces[0].firstIndex, 0);
+    EXPECT_EQ(p.mesh.faces[0].vertexCount, 3);
+    EXPECT_EQ(p.mesh.faces[0].normal, (Point3{0, 0, -1}));
+    EXPECT_EQ(p.mesh.faces[1].firstIndex, 3);
+    EXPECT_EQ(p.mesh.faces[1].vertexCount, 4);
+    EXPECT_EQ(p.mesh.faces[2].firstIndex, 7);
+    EXPECT_EQ(p.mesh.faces[2].vertexCount, 3);
+    // Its third corner named no position when it was read.
+    EXPECT_EQ(p.mesh.faces[2].normal, (Point3{}));
+    EXPECT_EQ(p.mesh.positionIndices, (Indices{2, 1, 0, 0, 8, 1, 2, 0, 1, 3}));
+    EXPECT_EQ(p.mesh.texCoordIndices, Indices(10, -1));
+    EXPECT_EQ(p.mesh.normalIndices, Indices(10, -1));
+    EXPECT_EQ(p.echoed, "");
+}
+
+// Reading a file says in one line how many faces it left out; a file that
+// leaves out none says nothing.
+TEST(CorvaneMeshFile, DroppedFacesAreCountedInOneLine) {
+    const auto path = std::filesystem::temp_directory_path() / ("corvane_mesh_dropped_" + std::to_string(::getpid()) + ".obj");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string printed;
+    } cases[] = {
+        {"many", kTriangle + repeat("f 1 2\n", 200000) + "f 1 2 3\n",
+         "Mesh " + path.string() + ": dropped 200000 faces with fewer than three usable corners.\n"},
+        {"one", kTriangle + "f 1 2 3\nf 1 2 9\n",
+         "Mesh " + path.string() + ": dropped 1 face with fewer than three usable corners.\n"},
+        {"none", kTriangle + "f 1 2 3\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.text;
+        Mesh mesh;
+        testing::internal::CaptureStdout();
+        const MeshFileResult result = mesh.readFile(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(mesh.faces.size(), 1u);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(CorvaneMeshFile, ReadsAFileWithoutFinalLineFeed) {

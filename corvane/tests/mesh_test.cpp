@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -517,6 +519,117 @@ TEST(CorvaneMeshCommonLines, ReadExactlyAsTheGeneralReader) {
         } else {
             expectSameMesh(quick, before);
         }
+    }
+}
+
+// The general reader alone, line by line, as files were read before the
+// quick path: what read must give for every file within the limits.
+Parsed readLineByLine(const std::string& text) {
+    Parsed p;
+    testing::internal::CaptureStdout();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        p.mesh.readLine(std::string_view(text).substr(start, end - start));
+    if (start < text.size()) p.mesh.readLine(std::string_view(text).substr(start));
+    p.result.droppedFaces = p.mesh.dropFacesWithoutThreeCorners();
+    p.mesh.computeBounds();
+    p.echoed = testing::internal::GetCapturedStdout();
+    return p;
+}
+
+// An OBJ text of every kind of line, number and corner, common and odd, from
+// a fixed seed: the quick path and the general reader meet at every border
+// between them.
+std::string variedObj(int lineCount) {
+    std::mt19937 random(25);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto digits = [&](std::size_t n) {
+        std::string d;
+        for (std::size_t i = 0; i < n; ++i) d += static_cast<char>('0' + pick(10));
+        return d;
+    };
+    const char* const odd[] = {"1e400", "-1e400", "1e-400", "nan", "-nan", "inf", "0x1p3", "+.5", "-0", "5.",
+                               ".",     "-",      "3abc",   "1e",  "1e+",  ".e1", "00012.5000", "4.9e-324",
+                               "2.2250738585072011e-308", "179769313486231570000000000000000000000000000000000"};
+    auto number = [&]() -> std::string {
+        switch (pick(6)) {
+            case 0: return odd[pick(std::size(odd))];
+            case 1: return (pick(2) ? "-" : "") + digits(1 + pick(20)) + "." + digits(pick(20));
+            case 2: return digits(1 + pick(3)) + "." + digits(pick(6)) + (pick(2) ? "e" : "E") +
+                           (pick(2) ? "-" : "+") + digits(1 + pick(3));
+            default: return (pick(3) == 0 ? "-" : "") + digits(1 + pick(3)) + "." + digits(pick(9));
+        }
+    };
+    int positions = 0;
+    auto index = [&]() -> std::string {
+        switch (pick(12)) {
+            case 0: return std::to_string(static_cast<int>(pick(7)) - 3);
+            case 1: return digits(10);
+            case 2: return "+" + std::to_string(1 + pick(5));
+            case 3: return std::to_string(positions + 1 + static_cast<int>(pick(3)));
+            default: return std::to_string(1 + pick(static_cast<std::size_t>(positions) + 1));
+        }
+    };
+    const char* const separators[] = {" ", " ", " ", "\t", "  ", " \t"};
+    auto separator = [&] { return std::string(separators[pick(std::size(separators))]); };
+    const char* const others[] = {"# a comment", "", "  ", "g body", "s 1", "u red", "usemtl red", "o thing",
+                                  " v 1 2 3", "\tf 1 2 3", "vx 1", "f", "v", "vn", "vt", "ff 1 2 3"};
+    std::string text;
+    for (int i = 0; i < lineCount; ++i) {
+        std::string line;
+        const std::size_t kind = pick(20);
+        if (kind < 6) {
+            line = "v";
+            for (std::size_t k = 0, n = pick(8) == 0 ? pick(5) : 3; k < n; ++k) line += separator() + number();
+            ++positions;
+        } else if (kind < 8) {
+            line = "vn";
+            for (std::size_t k = 0, n = pick(8) == 0 ? pick(5) : 3; k < n; ++k) line += separator() + number();
+        } else if (kind < 10) {
+            line = "vt";
+            for (std::size_t k = 0, n = pick(8) == 0 ? pick(4) : 2; k < n; ++k) line += separator() + number();
+        } else if (kind < 17) {
+            line = "f";
+            const char* const forms[] = {"%", "%/%", "%//%", "%/%/%", "%/", "%/%/", "%/%/%/%", "%x", "/%"};
+            for (std::size_t k = 0, n = pick(6) == 0 ? pick(7) : 3 + pick(2); k < n; ++k) {
+                line += separator();
+                const std::string form = forms[pick(4) == 0 ? pick(std::size(forms)) : pick(4)];
+                for (char f : form) line += f == '%' ? index() : std::string(1, f);
+            }
+        } else {
+            line = others[pick(std::size(others))];
+        }
+        if (pick(10) == 0) line += separator();
+        text += line + (pick(4) == 0 ? "\r\n" : "\n");
+    }
+    return text;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file read whole gives the same mesh, echoes and count of dropped
+// faces as the general reader line by line: the fuzzer's seed files, the
+// program's sphere, the 100,000-face sphere and a generated text of every
+// kind of line.
+TEST(CorvaneMeshRead, SameMeshAsTheGeneralReaderLineByLine) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(MESH_CORPUS_DIR))
+        files.emplace_back(entry.path().filename().string(), fileText(entry.path()));
+    files.emplace_back("sphere.obj", fileText(std::filesystem::path(CORVANE_DATA_DIR) / "sphere.obj"));
+    files.emplace_back("sphere_100k.obj", fileText(std::filesystem::path(CORVANE_DATA_DIR) / "sphere_100k.obj"));
+    files.emplace_back("varied", variedObj(60000));
+    ASSERT_GT(files.at(files.size() - 2).second.size(), 1000000u) << "the 100,000-face sphere is missing";
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const Parsed got = parse(text);
+        const Parsed want = readLineByLine(text);
+        EXPECT_EQ(got.result.problem, MeshProblem::None);
+        expectSameMesh(got.mesh, want.mesh);
+        EXPECT_EQ(got.echoed, want.echoed);
+        EXPECT_EQ(got.result.droppedFaces, want.result.droppedFaces);
     }
 }
 

@@ -12,6 +12,9 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -33,7 +36,8 @@ void forEachToken(std::string_view line, F f) {
     }
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The longest leading decimal number of the token, 0 when there is none, as
 // atof would read it but without its hexadecimal, "inf" and "nan" forms, which
@@ -155,9 +159,9 @@ bool names(std::int32_t index, std::size_t size) { return index >= 0 && static_c
 
 // The normal of a face from the positions of its first three corners, or zero
 // when one of them names no position read so far.
-Point3 faceNormalOf(const std::vector<Point3>& positions, const std::int32_t* corners) {
+Point3 faceNormalOf(const Point3* positions, std::size_t count, const std::int32_t* corners) {
     for (int i = 0; i < 3; ++i)
-        if (!names(corners[i], positions.size())) return {};
+        if (!names(corners[i], count)) return {};
     return faceNormal(positions[corners[0]], positions[corners[1]], positions[corners[2]]);
 }
 
@@ -165,23 +169,36 @@ Point3 faceNormalOf(const std::vector<Point3>& positions, const std::int32_t* co
 // when no token is left. Plain decimals are read here, without cutting out the
 // token first, by the same quotient as parseNumber's; any other token goes to
 // parseNumber whole.
-double nextNumber(const char*& p, const char* end) {
+double nextNumber(const char*& next, const char* end) {
+    // Worked on in a local: the characters read may alias `next`, so a loop on
+    // `next` itself would store it at every step.
+    const char* p = next;
     while (p != end && isSeparator(*p)) ++p;
+    next = p;
     if (p == end) return 0.0;
     const char* const start = p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     std::uint64_t digits = 0;  // wraps beyond 19 digits, and is then not used
     int count = 0, decimals = 0;
-    for (; p != end && isDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p != end && *p == '.')
-        for (++p; p != end && isDigit(*p); ++p, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    const char* const whole = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+        digits = digits * 10 + d;
+    count = static_cast<int>(p - whole);
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+            digits = digits * 10 + d;
+        decimals = static_cast<int>(p - fraction);
+        count += decimals;
+    }
     if (count >= 1 && count <= 15 && (p == end || isSeparator(*p))) {
+        next = p;
         const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
         return negative ? -value : value;
     }
     while (p != end && !isSeparator(*p)) ++p;
+    next = p;
     return parseNumber(std::string_view(start, static_cast<std::size_t>(p - start)));
 }
 
@@ -259,10 +276,10 @@ std::string describe(const MeshReadResult& result, const MeshLimits& limits) {
     return "unknown problem";
 }
 
-MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits) {
+MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits, int threads) {
     std::ifstream in(path, std::ios::binary);
     MeshReadResult result;
-    if (in) result = read(in, limits);
+    if (in) result = read(in, limits, threads);
     const std::string shownPath = printable(path);
     // A path that opens but cannot be read (a directory) is as unusable as a
     // missing one.
@@ -275,16 +292,17 @@ MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits) {
     return {};
 }
 
-MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
-    // The block is cut at line feeds where it is parsed, the unended last line
-    // carried to the front for the next read: no allocation per line. It
-    // starts small, so a small file costs a small block, doubles while the
-    // file fills it, up to 1 MiB, and grows beyond only as far as a line
-    // needs, which the line limit bounds.
+MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits, int threads) {
+    // The block is cut at its last line feed where it is parsed, the unended
+    // last line carried to the front for the next read: no allocation per
+    // line. It starts small, so a small file costs a small block, doubles
+    // while the file fills it, up to 1 MiB, and grows beyond only as far as a
+    // line needs, which the line limit bounds.
     constexpr std::size_t kFirstBlock = 4096, kLargestBlock = std::size_t{1} << 20;
     std::string block(kFirstBlock, '\0');
     std::size_t carried = 0, lineNumber = 0;
     std::uint64_t total = 0;
+    std::vector<Mesh> parts;
     MeshReadResult result;
     for (;;) {
         if (carried == block.size()) block.resize(block.size() * 2);
@@ -303,23 +321,14 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
         }
         const std::size_t filled = carried + got;
         const std::string_view text(block.data(), filled);
-        std::size_t start = 0;
-        bool lineTooLong = false;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
-            ++lineNumber;
-            // A long line that ends in this block is measured here: the block
-            // may have grown past the limit to find its end.
-            if (end - start > limits.longestLine) {
-                lineTooLong = true;
+        const std::size_t cut = text.rfind('\n') + 1;  // 0 when the block holds no line feed
+        if (!readLinesInParallel(text.substr(0, cut), limits.longestLine, threads, parts, lineNumber)) {
+            if (const std::size_t tooLong = readLines(text.substr(0, cut), limits.longestLine, lineNumber)) {
+                result = {MeshProblem::LineTooLong, tooLong};
                 break;
             }
-            if (!readCommonLine(text.substr(start, end - start))) readLine(text.substr(start, end - start));
         }
-        if (lineTooLong) {
-            result = {MeshProblem::LineTooLong, lineNumber};
-            break;
-        }
-        carried = filled - start;
+        carried = filled - cut;
         if (carried > limits.longestLine) {
             result = {MeshProblem::LineTooLong, lineNumber + 1};
             break;
@@ -329,15 +338,146 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
             break;
         }
         if (!in) {
-            if (carried > 0 && !readCommonLine(text.substr(start))) readLine(text.substr(start));
+            if (carried > 0 && !readCommonLine(text.substr(cut))) readLine(text.substr(cut));
             break;
         }
-        std::memmove(block.data(), block.data() + start, carried);
+        std::memmove(block.data(), block.data() + cut, carried);
         if (filled == block.size() && block.size() < kLargestBlock) block.resize(block.size() * 2);
     }
     result.droppedFaces = dropFacesWithoutThreeCorners();
     computeBounds();
     return result;
+}
+
+std::size_t Mesh::readLines(std::string_view lines, std::size_t longestLine, std::size_t& lineNumber) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        ++lineNumber;
+        // Measured here, not only while the line is unended: the block may
+        // have grown past the limit to find the line's end.
+        if (end - start > longestLine) return lineNumber;
+        const std::string_view line = lines.substr(start, end - start);
+        if (!readCommonLine(line)) readLine(line);
+    }
+    return 0;
+}
+
+bool Mesh::readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads, std::vector<Mesh>& parts,
+                               std::size_t& lineNumber) {
+    // Below this a part costs more to start than it saves.
+    constexpr std::size_t kSmallestPart = std::size_t{64} << 10;
+    if (threads <= 0) threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t count = std::min(static_cast<std::size_t>(threads), lines.size() / kSmallestPart);
+    if (count < 2) return false;
+
+    // Each part is a whole number of lines, about the same length.
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0, k = 1; start < lines.size(); ++k) {
+        std::size_t end = k < count ? lines.find('\n', std::max(start, lines.size() * k / count)) + 1 : lines.size();
+        if (end == 0) end = lines.size();
+        pieces.push_back(lines.substr(start, end - start));
+        start = end;
+    }
+    parts.resize(pieces.size());
+    std::vector<PartReading> readings(pieces.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        parts[k].clearForPart();
+        readings[k].earlier = &positions;
+        parts[k].part = &readings[k];
+    }
+    auto readPiece = [&](std::size_t k) {
+        std::size_t lines = 0;
+        readings[k].lineTooLong = parts[k].readLines(pieces[k], longestLine, lines) != 0;
+        readings[k].lines = lines;
+    };
+    // The other parts on their own threads, the first on this one; a thread
+    // that cannot be started leaves its part to this one.
+    std::vector<std::thread> workers;
+    std::vector<std::size_t> left;
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        try {
+            workers.emplace_back(readPiece, k);
+        } catch (const std::system_error&) {
+            left.push_back(k);
+        }
+    }
+    readPiece(0);
+    for (std::size_t k : left) readPiece(k);
+    for (std::thread& worker : workers) worker.join();
+
+    for (Mesh& p : parts) p.part->earlier = nullptr;
+    // A line too long is the serial reading's to find and report, with what
+    // was read before it.
+    for (const PartReading& r : readings)
+        if (r.lineTooLong) {
+            for (Mesh& p : parts) p.part = nullptr;
+            return false;
+        }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        appendPart(parts[k]);
+        lineNumber += readings[k].lines;
+        parts[k].part = nullptr;
+    }
+    return true;
+}
+
+void Mesh::clearForPart() {
+    positions.clear();
+    normals.clear();
+    texCoords.clear();
+    faces.clear();
+    positionIndices.clear();
+    normalIndices.clear();
+    texCoordIndices.clear();
+    useFaceNormals = true;
+}
+
+namespace {
+
+// Appends as one copy of bytes: the records hold plain numbers only, but
+// their default values keep the library from copying them so.
+template <class T>
+void appendBytes(std::vector<T>& to, const std::vector<T>& from) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::size_t size = to.size();
+    to.resize(size + from.size());
+    if (!from.empty()) std::memcpy(to.data() + size, from.data(), from.size() * sizeof(T));
+}
+
+}  // namespace
+
+void Mesh::appendPart(const Mesh& p) {
+    const std::size_t positionsBefore = positions.size(), facesBefore = faces.size();
+    const auto cornersBefore = static_cast<std::int32_t>(positionIndices.size());
+    appendBytes(positions, p.positions);
+    appendBytes(normals, p.normals);
+    appendBytes(texCoords, p.texCoords);
+    appendBytes(positionIndices, p.positionIndices);
+    appendBytes(texCoordIndices, p.texCoordIndices);
+    appendBytes(normalIndices, p.normalIndices);
+    appendBytes(faces, p.faces);
+    for (std::size_t k = facesBefore; k < faces.size(); ++k) faces[k].firstIndex += cornersBefore;
+    // The positions that existed when the face was read: those before the
+    // part and those the part had read by then.
+    for (const auto& [face, partPositions] : p.part->waitingNormals) {
+        Face& f = faces[facesBefore + face];
+        f.normal = faceNormalOf(positions.data(), positionsBefore + partPositions, &positionIndices[f.firstIndex]);
+    }
+    if (!p.useFaceNormals) useFaceNormals = false;
+    for (std::string_view line : p.part->echoes) echo(line);
+}
+
+Point3 Mesh::normalOfNewFace(const Face& face) {
+    const std::int32_t* corners = &positionIndices[face.firstIndex];
+    if (!part) return faceNormalOf(positions.data(), positions.size(), corners);
+    // Corners that name positions read before the block (or none at all) are
+    // settled now; one that may name a position of an earlier part waits.
+    const std::size_t earlier = part->earlier->size();
+    if (corners[0] < static_cast<std::int64_t>(earlier) && corners[1] < static_cast<std::int64_t>(earlier) &&
+        corners[2] < static_cast<std::int64_t>(earlier))
+        return faceNormalOf(part->earlier->data(), earlier, corners);
+    part->waitingNormals.emplace_back(faces.size(), positions.size());
+    return {};
 }
 
 std::size_t Mesh::meshBytes() const {
@@ -347,6 +487,10 @@ std::size_t Mesh::meshBytes() const {
 }
 
 void Mesh::echo(std::string_view line) {
+    if (part) {
+        part->echoes.push_back(line);
+        return;
+    }
     // A screenful of lines, each a line or two of a terminal, is enough to
     // tell what the file holds; a long file of them would flood the console.
     constexpr int kMostLines = 20;
@@ -426,7 +570,7 @@ void Mesh::readFace(std::string_view rest) {
         return true;
     });
 
-    if (face.vertexCount >= 3) face.normal = faceNormalOf(positions, &positionIndices[face.firstIndex]);
+    if (face.vertexCount >= 3) face.normal = normalOfNewFace(face);
     faces.push_back(face);
 }
 
@@ -445,8 +589,10 @@ bool Mesh::readCommonLine(std::string_view line) {
         const bool normal = p[1] == 'n';
         p += 2;
         const double x = nextNumber(p, end), y = nextNumber(p, end);
-        if (normal) normals.push_back(normalized({x, y, nextNumber(p, end)}));
-        else texCoords.push_back({x, y});
+        if (normal)
+            normals.push_back(normalized({x, y, nextNumber(p, end)}));
+        else
+            texCoords.push_back({x, y});
         return true;
     }
     if (p[0] == 'f' && isSeparator(p[1])) return readCommonFace(p + 1, end);
@@ -466,11 +612,12 @@ bool Mesh::readCommonFace(const char* p, const char* end) {
         std::int32_t field[3] = {0, 0, 0};
         for (int i = 0;; ++i) {
             const char* const digits = p;
-            std::int32_t value = 0;
-            for (; p != end && isDigit(*p) && p - digits < 9; ++p) value = value * 10 + (*p - '0');
-            const bool tooLong = p != end && isDigit(*p);
+            std::uint32_t value = 0;  // wraps beyond nine digits, and is then not used
+            for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+                value = value * 10 + d;
+            const bool tooLong = p - digits > 9;
             const bool emptyFirst = i == 0 && p == digits;
-            field[i] = value;
+            field[i] = static_cast<std::int32_t>(value);
             const bool cornerEnds = p == end || isSeparator(*p);
             if (tooLong || emptyFirst || (!cornerEnds && (*p != '/' || i == 2))) {
                 positionIndices.resize(corners);
@@ -488,7 +635,7 @@ bool Mesh::readCommonFace(const char* p, const char* end) {
         namesNormals = namesNormals || field[2] != 0;
     }
     if (namesNormals) useFaceNormals = false;
-    if (face.vertexCount >= 3) face.normal = faceNormalOf(positions, &positionIndices[face.firstIndex]);
+    if (face.vertexCount >= 3) face.normal = normalOfNewFace(face);
     faces.push_back(face);
     return true;
 }

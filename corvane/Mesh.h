@@ -23,6 +23,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Point3 {
@@ -91,12 +92,15 @@ public:
     // Faces dropped from a file that is read are counted in one line on
     // standard output: "Mesh <path>: dropped N faces with fewer than three
     // usable corners."
-    MeshFileResult readFile(const char* path, const MeshLimits& limits = {});
+    MeshFileResult readFile(const char* path, const MeshLimits& limits = {}, int threads = 0);
     // Reads lines until the end of the stream or a refusal, then drops the
     // faces without three usable corners and computes the bounds of what was
     // read. Each line goes to readCommonLine, and to readLine when that
-    // declines it.
-    MeshReadResult read(std::istream& in, const MeshLimits& limits = {});
+    // declines it. The lines of a large block are read on up to `threads`
+    // threads (0: one per processor, up to 8), each part into a mesh of its
+    // own, appended in file order: the mesh, the echoes and every refusal
+    // are the same whatever the number of threads.
+    MeshReadResult read(std::istream& in, const MeshLimits& limits = {}, int threads = 0);
     // Handles one line, without its line feed (a trailing carriage return is
     // dropped here): any line, read as described at the top.
     void readLine(std::string_view line);
@@ -134,10 +138,33 @@ public:
     Point3 boundsMax;
 
 private:
+    // What a mesh reading one part of a block for another holds back: the
+    // lines it would echo, and the faces whose normal needs positions read
+    // in an earlier part of the block, each with the number of positions
+    // the part had read by then.
+    struct PartReading {
+        const std::vector<Point3>* earlier = nullptr;  // the whole mesh's positions, read before the block
+        std::vector<std::string_view> echoes;
+        std::vector<std::pair<std::size_t, std::size_t>> waitingNormals;
+        std::size_t lines = 0;
+        bool lineTooLong = false;
+    };
+
+    // Reads whole lines; returns the number of the first line longer than
+    // the limit, which is not read, or 0.
+    std::size_t readLines(std::string_view lines, std::size_t longestLine, std::size_t& lineNumber);
+    // Reads whole lines on threads and returns true, or does nothing and
+    // returns false: a block too small to share, or one with a line too long.
+    bool readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads, std::vector<Mesh>& parts,
+                             std::size_t& lineNumber);
+    void clearForPart();
+    void appendPart(const Mesh& part);
+    Point3 normalOfNewFace(const Face& face);
     void readFace(std::string_view rest);
     bool readCommonFace(const char* p, const char* end);
     void echo(std::string_view line);
     int echoedLines = 0;
+    PartReading* part = nullptr;  // set while reading a part of a block
 };
 
 // Scale that makes the bounding-box diagonal 2 units long: computed in double

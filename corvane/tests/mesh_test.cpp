@@ -610,57 +610,77 @@ std::string fileText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every file read whole gives the same mesh, echoes and count of dropped
-// faces as the general reader line by line: the fuzzer's seed files, the
-// program's sphere, the 100,000-face sphere and a generated text of every
-// kind of line.
+Parsed parseOnThreads(const std::string& text, int threads) {
+    Parsed p;
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    p.result = p.mesh.read(in, {}, threads);
+    p.echoed = testing::internal::GetCapturedStdout();
+    return p;
+}
+
+// Every file read whole, on one thread or several, gives the same mesh,
+// echoes and count of dropped faces as the general reader line by line: the
+// fuzzer's seed files, the program's sphere, the 100,000-face sphere, and
+// generated texts of every kind of line, one of them beginning only after
+// the reader's blocks have grown large enough to be shared out.
 TEST(CorvaneMeshRead, SameMeshAsTheGeneralReaderLineByLine) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : std::filesystem::directory_iterator(MESH_CORPUS_DIR))
         files.emplace_back(entry.path().filename().string(), fileText(entry.path()));
     files.emplace_back("sphere.obj", fileText(std::filesystem::path(CORVANE_DATA_DIR) / "sphere.obj"));
     files.emplace_back("sphere_100k.obj", fileText(std::filesystem::path(CORVANE_DATA_DIR) / "sphere_100k.obj"));
+    ASSERT_GT(files.back().second.size(), 1000000u) << "the 100,000-face sphere is missing";
     files.emplace_back("varied", variedObj(60000));
-    ASSERT_GT(files.at(files.size() - 2).second.size(), 1000000u) << "the 100,000-face sphere is missing";
+    files.emplace_back("varied_after_2_MB", repeat("v 1 2 3\n", 300000) + variedObj(20000));
     for (const auto& [name, text] : files) {
-        SCOPED_TRACE(name);
-        const Parsed got = parse(text);
         const Parsed want = readLineByLine(text);
-        EXPECT_EQ(got.result.problem, MeshProblem::None);
-        expectSameMesh(got.mesh, want.mesh);
-        EXPECT_EQ(got.echoed, want.echoed);
-        EXPECT_EQ(got.result.droppedFaces, want.result.droppedFaces);
+        for (const int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(name + " on " + std::to_string(threads) + " threads");
+            const Parsed got = parseOnThreads(text, threads);
+            EXPECT_EQ(got.result.problem, MeshProblem::None);
+            expectSameMesh(got.mesh, want.mesh);
+            EXPECT_EQ(got.echoed, want.echoed);
+            EXPECT_EQ(got.result.droppedFaces, want.result.droppedFaces);
+        }
     }
 }
 
 // A line of exactly the limit is read, one byte longer is refused, whether it
-// ends with a line feed or ends the file, and wherever it starts in the
-// reader's blocks (the prefix moves it across the first block's end).
+// ends with a line feed or ends the file, wherever it starts in the reader's
+// blocks (the prefix moves it across the first block's end), and on one
+// thread or two.
 TEST(CorvaneMeshLimits, LineAtTheLimitIsReadOneByteLongerIsRefused) {
-    for (const std::size_t limit : {std::size_t{64}, MeshLimits{}.longestLine}) {
-        const MeshLimits limits{limit, MeshLimits{}.largestFile, MeshLimits{}.largestMesh};
-        for (const int prefixLines : {0, 511}) {
-            for (const std::size_t length : {limit, limit + 1}) {
-                for (const bool lastLine : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "limit " << limit << ", " << prefixLines
-                                                    << " lines before, length " << length
-                                                    << (lastLine ? ", last line" : ""));
-                    // The line is a vertex padded with blanks: read, it adds a position.
-                    const std::string line = "v 1 2 3" + std::string(length - 7, ' ');
-                    std::istringstream in(repeat("v 0 0 0\n", prefixLines) + line + (lastLine ? "" : "\nv 4 5 6\n"));
-                    Mesh mesh;
-                    const MeshReadResult result = mesh.read(in, limits);
-                    const std::size_t read = static_cast<std::size_t>(prefixLines) + (lastLine ? 1 : 2);
-                    if (length <= limit) {
-                        EXPECT_EQ(result.problem, MeshProblem::None);
-                        EXPECT_EQ(mesh.positions.size(), read);
-                    } else {
-                        EXPECT_EQ(result.problem, MeshProblem::LineTooLong);
-                        EXPECT_EQ(result.line, static_cast<std::size_t>(prefixLines) + 1);
-                        EXPECT_EQ(mesh.positions.size(), static_cast<std::size_t>(prefixLines));
-                    }
-                }
-            }
+    struct Case {
+        std::size_t limit;
+        int prefixLines;
+        std::size_t length;
+        bool lastLine;
+        int threads;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t limit : {std::size_t{64}, MeshLimits{}.longestLine})
+        for (const int prefixLines : {0, 511})
+            for (const std::size_t length : {limit, limit + 1})
+                for (const bool lastLine : {false, true})
+                    for (const int threads : {1, 2}) cases.push_back({limit, prefixLines, length, lastLine, threads});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", " << c.prefixLines << " lines before, length "
+                                        << c.length << (c.lastLine ? ", last line" : "") << ", threads " << c.threads);
+        // The line is a vertex padded with blanks: read, it adds a position.
+        const std::string line = "v 1 2 3" + std::string(c.length - 7, ' ');
+        std::istringstream in(repeat("v 0 0 0\n", c.prefixLines) + line + (c.lastLine ? "" : "\nv 4 5 6\n"));
+        Mesh mesh;
+        const MeshReadResult result =
+            mesh.read(in, {c.limit, MeshLimits{}.largestFile, MeshLimits{}.largestMesh}, c.threads);
+        const auto before = static_cast<std::size_t>(c.prefixLines);
+        if (c.length <= c.limit) {
+            EXPECT_EQ(result.problem, MeshProblem::None);
+            EXPECT_EQ(mesh.positions.size(), before + (c.lastLine ? 1 : 2));
+        } else {
+            EXPECT_EQ(result.problem, MeshProblem::LineTooLong);
+            EXPECT_EQ(result.line, before + 1);
+            EXPECT_EQ(mesh.positions.size(), before);
         }
     }
 }

@@ -13,6 +13,10 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -110,7 +114,9 @@ double powerOfTwo(int k) {
 Point3 scaledToUnitRange(const Point3& p) {
     const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     if (largest == 0) return {};
-    const int e = std::ilogb(largest);
+    // ilogb's value, read from the bits where the number is normal.
+    const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(largest) >> 52 & 0x7ff);
+    const int e = biased != 0 ? biased - 1023 : std::ilogb(largest);
     // A product with an exact power of two is rounded once, as scalbn is, so
     // it gives scalbn's values without its call. Beyond 2^1023 the factor is
     // no double: two factors then, both scaling up, which is exact.
@@ -302,6 +308,8 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits, int thread
     std::string block(kFirstBlock, '\0');
     std::size_t carried = 0, lineNumber = 0;
     std::uint64_t total = 0;
+    const int threadCount = meshReadThreads(threads);
+    std::unique_ptr<Workers> workers;  // started with the first block worth sharing out
     std::vector<Mesh> parts;
     MeshReadResult result;
     for (;;) {
@@ -322,7 +330,7 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits, int thread
         const std::size_t filled = carried + got;
         const std::string_view text(block.data(), filled);
         const std::size_t cut = text.rfind('\n') + 1;  // 0 when the block holds no line feed
-        if (!readLinesInParallel(text.substr(0, cut), limits.longestLine, threads, parts, lineNumber)) {
+        if (!readLinesInParallel(text.substr(0, cut), limits.longestLine, threadCount, workers, parts, lineNumber)) {
             if (const std::size_t tooLong = readLines(text.substr(0, cut), limits.longestLine, lineNumber)) {
                 result = {MeshProblem::LineTooLong, tooLong};
                 break;
@@ -362,15 +370,80 @@ std::size_t Mesh::readLines(std::string_view lines, std::size_t longestLine, std
     return 0;
 }
 
-bool Mesh::readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads, std::vector<Mesh>& parts,
-                               std::size_t& lineNumber) {
-    // Below this a part costs more to start than it saves.
-    constexpr std::size_t kSmallestPart = std::size_t{64} << 10;
-    if (threads <= 0) threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    const std::size_t count = std::min(static_cast<std::size_t>(threads), lines.size() / kSmallestPart);
-    if (count < 2) return false;
+// Threads that read the pieces of one block after another, kept for the
+// whole read. Pieces are handed out one at a time to whichever thread asks,
+// the reading thread too, so a thread that the machine is slow to run holds
+// up no more than the one piece it took.
+class Mesh::Workers {
+public:
+    explicit Workers(int count) {
+        for (int k = 0; k < count; ++k) {
+            try {
+                threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads: the reading thread takes the rest
+            }
+        }
+    }
+    ~Workers() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        work.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+    // Calls job(k) for every k below count and returns when all are done.
+    void run(std::size_t count, const std::function<void(std::size_t)>& job) {
+        std::unique_lock<std::mutex> lock(mutex);
+        current = &job;
+        pieces = count;
+        next = done = 0;
+        work.notify_all();
+        take(lock);
+        finished.wait(lock, [&] { return done == pieces; });
+        pieces = next = 0;
+        current = nullptr;
+    }
 
-    // Each part is a whole number of lines, about the same length.
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work.wait(lock, [&] { return stop || next < pieces; });
+            if (stop) return;
+            take(lock);
+        }
+    }
+    void take(std::unique_lock<std::mutex>& lock) {
+        while (next < pieces) {
+            const std::size_t k = next++;
+            const std::function<void(std::size_t)>& job = *current;
+            lock.unlock();
+            job(k);
+            lock.lock();
+            if (++done == pieces) finished.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable work, finished;
+    const std::function<void(std::size_t)>* current = nullptr;
+    std::size_t pieces = 0, next = 0, done = 0;
+    bool stop = false;
+    std::vector<std::thread> threads;
+};
+
+bool Mesh::readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads,
+                               std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber) {
+    // Below this a piece costs more to hand out than it saves; a few pieces
+    // a thread keep the threads busy when one of them is slow to run.
+    constexpr std::size_t kSmallestPiece = std::size_t{64} << 10;
+    if (threads < 2 || lines.size() < 2 * kSmallestPiece) return false;
+    const std::size_t count = std::min(lines.size() / kSmallestPiece, 4 * static_cast<std::size_t>(threads));
+    if (!workers) workers = std::make_unique<Workers>(threads - 1);
+
+    // Each piece is a whole number of lines, about the same length.
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0, k = 1; start < lines.size(); ++k) {
         std::size_t end = k < count ? lines.find('\n', std::max(start, lines.size() * k / count)) + 1 : lines.size();
@@ -378,47 +451,31 @@ bool Mesh::readLinesInParallel(std::string_view lines, std::size_t longestLine, 
         pieces.push_back(lines.substr(start, end - start));
         start = end;
     }
-    parts.resize(pieces.size());
+    if (parts.size() < pieces.size()) parts.resize(pieces.size());
     std::vector<PartReading> readings(pieces.size());
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         parts[k].clearForPart();
         readings[k].earlier = &positions;
         parts[k].part = &readings[k];
     }
-    auto readPiece = [&](std::size_t k) {
-        std::size_t lines = 0;
-        readings[k].lineTooLong = parts[k].readLines(pieces[k], longestLine, lines) != 0;
-        readings[k].lines = lines;
-    };
-    // The other parts on their own threads, the first on this one; a thread
-    // that cannot be started leaves its part to this one.
-    std::vector<std::thread> workers;
-    std::vector<std::size_t> left;
-    for (std::size_t k = 1; k < pieces.size(); ++k) {
-        try {
-            workers.emplace_back(readPiece, k);
-        } catch (const std::system_error&) {
-            left.push_back(k);
-        }
-    }
-    readPiece(0);
-    for (std::size_t k : left) readPiece(k);
-    for (std::thread& worker : workers) worker.join();
+    workers->run(pieces.size(), [&](std::size_t k) {
+        std::size_t read = 0;
+        readings[k].lineTooLong = parts[k].readLines(pieces[k], longestLine, read) != 0;
+        readings[k].lines = read;
+    });
 
-    for (Mesh& p : parts) p.part->earlier = nullptr;
     // A line too long is the serial reading's to find and report, with what
     // was read before it.
-    for (const PartReading& r : readings)
-        if (r.lineTooLong) {
-            for (Mesh& p : parts) p.part = nullptr;
-            return false;
-        }
+    bool lineTooLong = false;
+    for (const PartReading& r : readings) lineTooLong = lineTooLong || r.lineTooLong;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        appendPart(parts[k]);
-        lineNumber += readings[k].lines;
+        if (!lineTooLong) {
+            appendPart(parts[k]);
+            lineNumber += readings[k].lines;
+        }
         parts[k].part = nullptr;
     }
-    return true;
+    return !lineTooLong;
 }
 
 void Mesh::clearForPart() {
@@ -681,6 +738,12 @@ void Mesh::computeBounds() {
         boundsMax.y = std::max(boundsMax.y, p.y);
         boundsMax.z = std::max(boundsMax.z, p.z);
     }
+}
+
+int meshReadThreads(int requested) {
+    if (requested > 0) return requested;
+    // More than a few threads wait on the copy of their parts into the mesh.
+    return static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 float meshScale(const Point3& boundsMin, const Point3& boundsMax) {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -153,10 +154,12 @@ private:
     // Reads whole lines; returns the number of the first line longer than
     // the limit, which is not read, or 0.
     std::size_t readLines(std::string_view lines, std::size_t longestLine, std::size_t& lineNumber);
-    // Reads whole lines on threads and returns true, or does nothing and
-    // returns false: a block too small to share, or one with a line too long.
-    bool readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads, std::vector<Mesh>& parts,
-                             std::size_t& lineNumber);
+    class Workers;
+    // Reads whole lines on `threads` threads, each piece into one of `parts`,
+    // and returns true, or does nothing and returns false: one thread, a
+    // block too small to share, or one with a line too long.
+    bool readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads,
+                             std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber);
     void clearForPart();
     void appendPart(const Mesh& part);
     Point3 normalOfNewFace(const Face& face);
@@ -166,6 +169,10 @@ private:
     int echoedLines = 0;
     PartReading* part = nullptr;  // set while reading a part of a block
 };
+
+// The number of threads a read on `requested` threads uses: 0 asks for one
+// per processor, up to 8.
+int meshReadThreads(int requested);
 
 // Scale that makes the bounding-box diagonal 2 units long: computed in double
 // without squaring a coordinate, so every finite box has one, then rounded to

@@ -718,7 +718,8 @@ TEST(CorvaneMeshRead, FacesWithoutThreeUsableCornersAreDropped) {
 // Reading a file says in one line how many faces it left out; a file that
 // leaves out none says nothing.
 TEST(CorvaneMeshFile, DroppedFacesAreCountedInOneLine) {
-    const auto path = std::filesystem::temp_directory_path() / ("corvane_mesh_dropped_" + std::to_string(::getpid()) + ".obj");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("corvane_mesh_dropped_" + std::to_string(::getpid()) + ".obj");
     const struct {
         const char* name;
         std::string text;

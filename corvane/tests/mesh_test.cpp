@@ -646,6 +646,41 @@ TEST(CorvaneMeshRead, SameMeshAsTheGeneralReaderLineByLine) {
     }
 }
 
+// A file refused after the reader's blocks have grown large enough to be
+// shared out is refused at the same line, keeping the same mesh, on any
+// number of threads: each limit, and a line too long in the middle of a
+// large block.
+TEST(CorvaneMeshLimits, RefusalsAreTheSameOnAnyNumberOfThreads) {
+    const std::string vertices = repeat("v 1 2 3\nvt 0.5 0.25\nf 1/1 2/1 3/1\n", 100000);  // 3.2 MB
+    const struct {
+        const char* name;
+        std::string text;
+        MeshLimits limits;
+        MeshProblem problem;
+    } cases[] = {
+        {"mesh_too_large", vertices, {1 << 20, 1 << 30, 2 << 20}, MeshProblem::MeshTooLarge},
+        {"file_too_large", vertices, {1 << 20, 3 << 20, 256 << 20}, MeshProblem::FileTooLarge},
+        {"line_too_long", vertices.substr(0, 2500000) + "o " + std::string(5000, 'x') + "\n" + vertices,
+         {4096, 1 << 30, 256 << 20}, MeshProblem::LineTooLong},
+        {"not_text", vertices.substr(0, 2500000) + std::string(1, '\0') + vertices, {}, MeshProblem::NotText},
+    };
+    for (const auto& c : cases) {
+        Mesh one;
+        std::istringstream oneIn(c.text);
+        const MeshReadResult want = one.read(oneIn, c.limits, 1);
+        EXPECT_EQ(want.problem, c.problem) << c.name;
+        for (const int threads : {2, 3, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(threads) + " threads");
+            Mesh many;
+            std::istringstream in(c.text);
+            const MeshReadResult got = many.read(in, c.limits, threads);
+            EXPECT_EQ(got.problem, want.problem);
+            EXPECT_EQ(got.line, want.line);
+            expectSameMesh(many, one);
+        }
+    }
+}
+
 // A line of exactly the limit is read, one byte longer is refused, whether it
 // ends with a line feed or ends the file, wherever it starts in the reader's
 // blocks (the prefix moves it across the first block's end), and on one

@@ -5,7 +5,8 @@
 // are skipped, '#' comments are skipped, and every other line is echoed to
 // standard output. Indices are stored 0-based; an index that does not name an
 // element of its list (-1 for a missing field, anything below that for OBJ's
-// relative indices, which are not supported) means "absent".
+// relative indices, which are not supported) means "absent". Faces that name
+// fewer than three existing positions draw nothing and are left out.
 //
 // Values are kept as doubles and narrowed to float only when drawn. Reading is
 // plain C++ (no GL), so it can be tested and fuzzed without a window, and it

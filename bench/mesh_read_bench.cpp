@@ -1,7 +1,9 @@
 // Reading a 1,000,000-face OBJ through the mesh reader: a 1000 x 1000 sphere
 // with v/vt/vn corners, written once by our generator into a temporary
-// folder. Run it as
-//   build/corvane/mesh_read_bench
+// folder. The read is timed on one thread and on as many as the reader takes
+// by itself (one per processor), each row with its thread count; the mesh is
+// the same either way. Run it as
+//   uptime; build/corvane/mesh_read_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,12 +34,14 @@ struct BigObj {
     ~BigObj() { fs::remove_all(folder); }
 };
 
+// The argument is the thread count asked for; 0 leaves it to the reader.
 void BM_ReadMillionFaces(benchmark::State& state) {
     static const BigObj obj;
+    const int threads = static_cast<int>(state.range(0));
     std::size_t faces = 0;
     for (auto _ : state) {
         Mesh mesh;
-        if (const MeshFileResult read = mesh.readFile(obj.path.c_str()); !read.ok) {
+        if (const MeshFileResult read = mesh.readFile(obj.path.c_str(), {}, threads); !read.ok) {
             state.SkipWithError(read.message.c_str());
             break;
         }
@@ -46,8 +50,9 @@ void BM_ReadMillionFaces(benchmark::State& state) {
     }
     state.counters["faces"] = static_cast<double>(faces);
     state.counters["MB"] = static_cast<double>(fs::file_size(obj.path)) / 1e6;
+    state.counters["threads"] = meshReadThreads(threads);
 }
-BENCHMARK(BM_ReadMillionFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadMillionFaces)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

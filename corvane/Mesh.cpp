@@ -9,9 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -32,6 +39,9 @@ void forEachToken(std::string_view line, F f) {
         if (i > start && !f(line.substr(start, i - start))) return;
     }
 }
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The longest leading decimal number of the token, 0 when there is none, as
 // atof would read it but without its hexadecimal, "inf" and "nan" forms, which
@@ -56,9 +66,7 @@ double parseNumber(std::string_view token) {
             for (++k; k < rest.size() && isDigit(rest[k]); ++k, ++count, ++decimals)
                 digits = digits * 10 + (rest[k] - '0');
         if (count <= 15 && (k == rest.size() || (rest[k] != 'e' && rest[k] != 'E'))) {
-            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double value = static_cast<double>(digits) / kPowers[decimals];
+            const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
             return negative ? -value : value;
         }
     }
@@ -106,7 +114,9 @@ double powerOfTwo(int k) {
 Point3 scaledToUnitRange(const Point3& p) {
     const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     if (largest == 0) return {};
-    const int e = std::ilogb(largest);
+    // ilogb's value, read from the bits where the number is normal.
+    const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(largest) >> 52 & 0x7ff);
+    const int e = biased != 0 ? biased - 1023 : std::ilogb(largest);
     // A product with an exact power of two is rounded once, as scalbn is, so
     // it gives scalbn's values without its call. Beyond 2^1023 the factor is
     // no double: two factors then, both scaling up, which is exact.
@@ -148,6 +158,54 @@ Point3 faceNormal(const Point3& p0, const Point3& p1, const Point3& p2) {
     const Point3 u = scaledToUnitRange(a);
     const Point3 v = scaledToUnitRange(b);
     return normalized({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
+}
+
+// Whether the index names an element of a list of that size.
+bool names(std::int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+// The normal of a face from the positions of its first three corners, or zero
+// when one of them names no position read so far.
+Point3 faceNormalOf(const Point3* positions, std::size_t count, const std::int32_t* corners) {
+    for (int i = 0; i < 3; ++i)
+        if (!names(corners[i], count)) return {};
+    return faceNormal(positions[corners[0]], positions[corners[1]], positions[corners[2]]);
+}
+
+// The next token of [p, end) read as parseNumber reads it, p moved past it; 0
+// when no token is left. Plain decimals are read here, without cutting out the
+// token first, by the same quotient as parseNumber's; any other token goes to
+// parseNumber whole.
+double nextNumber(const char*& next, const char* end) {
+    // Worked on in a local: the characters read may alias `next`, so a loop on
+    // `next` itself would store it at every step.
+    const char* p = next;
+    while (p != end && isSeparator(*p)) ++p;
+    next = p;
+    if (p == end) return 0.0;
+    const char* const start = p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::uint64_t digits = 0;  // wraps beyond 19 digits, and is then not used
+    int count = 0, decimals = 0;
+    const char* const whole = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+        digits = digits * 10 + d;
+    count = static_cast<int>(p - whole);
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+            digits = digits * 10 + d;
+        decimals = static_cast<int>(p - fraction);
+        count += decimals;
+    }
+    if (count >= 1 && count <= 15 && (p == end || isSeparator(*p))) {
+        next = p;
+        const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+        return negative ? -value : value;
+    }
+    while (p != end && !isSeparator(*p)) ++p;
+    next = p;
+    return parseNumber(std::string_view(start, static_cast<std::size_t>(p - start)));
 }
 
 // The length of the UTF-8 sequence at the start of s when it encodes a
@@ -224,29 +282,35 @@ std::string describe(const MeshReadResult& result, const MeshLimits& limits) {
     return "unknown problem";
 }
 
-MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits) {
+MeshFileResult Mesh::readFile(const char* path, const MeshLimits& limits, int threads) {
     std::ifstream in(path, std::ios::binary);
     MeshReadResult result;
-    if (in) result = read(in, limits);
+    if (in) result = read(in, limits, threads);
     const std::string shownPath = printable(path);
     // A path that opens but cannot be read (a directory) is as unusable as a
     // missing one.
     if (!in.is_open() || in.bad()) return {false, "Cannot open file: " + shownPath + " exiting."};
     if (result.problem != MeshProblem::None)
         return {false, "Cannot read mesh " + shownPath + ": " + describe(result, limits) + "; exiting."};
+    if (const std::size_t n = result.droppedFaces; n > 0)
+        std::printf("Mesh %s: dropped %zu %s with fewer than three usable corners.\n", shownPath.c_str(), n,
+                    n == 1 ? "face" : "faces");
     return {};
 }
 
-MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
-    // The block is cut at line feeds where it is parsed, the unended last line
-    // carried to the front for the next read: no allocation per line. It
-    // starts small, so a small file costs a small block, doubles while the
-    // file fills it, up to 1 MiB, and grows beyond only as far as a line
-    // needs, which the line limit bounds.
+MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits, int threads) {
+    // The block is cut at its last line feed where it is parsed, the unended
+    // last line carried to the front for the next read: no allocation per
+    // line. It starts small, so a small file costs a small block, doubles
+    // while the file fills it, up to 1 MiB, and grows beyond only as far as a
+    // line needs, which the line limit bounds.
     constexpr std::size_t kFirstBlock = 4096, kLargestBlock = std::size_t{1} << 20;
     std::string block(kFirstBlock, '\0');
     std::size_t carried = 0, lineNumber = 0;
     std::uint64_t total = 0;
+    const int threadCount = meshReadThreads(threads);
+    std::unique_ptr<Workers> workers;  // started with the first block worth sharing out
+    std::vector<Mesh> parts;
     MeshReadResult result;
     for (;;) {
         if (carried == block.size()) block.resize(block.size() * 2);
@@ -265,12 +329,14 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
         }
         const std::size_t filled = carried + got;
         const std::string_view text(block.data(), filled);
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
-            ++lineNumber;
-            readLine(text.substr(start, end - start));
+        const std::size_t cut = text.rfind('\n') + 1;  // 0 when the block holds no line feed
+        if (!readLinesInParallel(text.substr(0, cut), limits.longestLine, threadCount, workers, parts, lineNumber)) {
+            if (const std::size_t tooLong = readLines(text.substr(0, cut), limits.longestLine, lineNumber)) {
+                result = {MeshProblem::LineTooLong, tooLong};
+                break;
+            }
         }
-        carried = filled - start;
+        carried = filled - cut;
         if (carried > limits.longestLine) {
             result = {MeshProblem::LineTooLong, lineNumber + 1};
             break;
@@ -280,14 +346,195 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits) {
             break;
         }
         if (!in) {
-            if (carried > 0) readLine(text.substr(start));
+            if (carried > 0 && !readCommonLine(text.substr(cut))) readLine(text.substr(cut));
             break;
         }
-        std::memmove(block.data(), block.data() + start, carried);
+        std::memmove(block.data(), block.data() + cut, carried);
         if (filled == block.size() && block.size() < kLargestBlock) block.resize(block.size() * 2);
     }
+    result.droppedFaces = dropFacesWithoutThreeCorners();
     computeBounds();
     return result;
+}
+
+std::size_t Mesh::readLines(std::string_view lines, std::size_t longestLine, std::size_t& lineNumber) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        ++lineNumber;
+        // Measured here, not only while the line is unended: the block may
+        // have grown past the limit to find the line's end.
+        if (end - start > longestLine) return lineNumber;
+        const std::string_view line = lines.substr(start, end - start);
+        if (!readCommonLine(line)) readLine(line);
+    }
+    return 0;
+}
+
+// Threads that read the pieces of one block after another, kept for the
+// whole read. Pieces are handed out one at a time to whichever thread asks,
+// the reading thread too, so a thread that the machine is slow to run holds
+// up no more than the one piece it took.
+class Mesh::Workers {
+public:
+    explicit Workers(int count) {
+        for (int k = 0; k < count; ++k) {
+            try {
+                threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads: the reading thread takes the rest
+            }
+        }
+    }
+    ~Workers() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        work.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+    // Calls job(k) for every k below count and returns when all are done.
+    void run(std::size_t count, const std::function<void(std::size_t)>& job) {
+        std::unique_lock<std::mutex> lock(mutex);
+        current = &job;
+        pieces = count;
+        next = done = 0;
+        work.notify_all();
+        take(lock);
+        finished.wait(lock, [&] { return done == pieces; });
+        pieces = next = 0;
+        current = nullptr;
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work.wait(lock, [&] { return stop || next < pieces; });
+            if (stop) return;
+            take(lock);
+        }
+    }
+    void take(std::unique_lock<std::mutex>& lock) {
+        while (next < pieces) {
+            const std::size_t k = next++;
+            const std::function<void(std::size_t)>& job = *current;
+            lock.unlock();
+            job(k);
+            lock.lock();
+            if (++done == pieces) finished.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable work, finished;
+    const std::function<void(std::size_t)>* current = nullptr;
+    std::size_t pieces = 0, next = 0, done = 0;
+    bool stop = false;
+    std::vector<std::thread> threads;
+};
+
+bool Mesh::readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads,
+                               std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber) {
+    // Below this a piece costs more to hand out than it saves; a few pieces
+    // a thread keep the threads busy when one of them is slow to run.
+    constexpr std::size_t kSmallestPiece = std::size_t{64} << 10;
+    if (threads < 2 || lines.size() < 2 * kSmallestPiece) return false;
+    const std::size_t count = std::min(lines.size() / kSmallestPiece, 4 * static_cast<std::size_t>(threads));
+    if (!workers) workers = std::make_unique<Workers>(threads - 1);
+
+    // Each piece is a whole number of lines, about the same length.
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0, k = 1; start < lines.size(); ++k) {
+        std::size_t end = k < count ? lines.find('\n', std::max(start, lines.size() * k / count)) + 1 : lines.size();
+        if (end == 0) end = lines.size();
+        pieces.push_back(lines.substr(start, end - start));
+        start = end;
+    }
+    if (parts.size() < pieces.size()) parts.resize(pieces.size());
+    std::vector<PartReading> readings(pieces.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        parts[k].clearForPart();
+        readings[k].earlier = &positions;
+        parts[k].part = &readings[k];
+    }
+    workers->run(pieces.size(), [&](std::size_t k) {
+        std::size_t read = 0;
+        readings[k].lineTooLong = parts[k].readLines(pieces[k], longestLine, read) != 0;
+        readings[k].lines = read;
+    });
+
+    // A line too long is the serial reading's to find and report, with what
+    // was read before it.
+    bool lineTooLong = false;
+    for (const PartReading& r : readings) lineTooLong = lineTooLong || r.lineTooLong;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (!lineTooLong) {
+            appendPart(parts[k]);
+            lineNumber += readings[k].lines;
+        }
+        parts[k].part = nullptr;
+    }
+    return !lineTooLong;
+}
+
+void Mesh::clearForPart() {
+    positions.clear();
+    normals.clear();
+    texCoords.clear();
+    faces.clear();
+    positionIndices.clear();
+    normalIndices.clear();
+    texCoordIndices.clear();
+    useFaceNormals = true;
+}
+
+namespace {
+
+// Appends as one copy of bytes: the records hold plain numbers only, but
+// their default values keep the library from copying them so.
+template <class T>
+void appendBytes(std::vector<T>& to, const std::vector<T>& from) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::size_t size = to.size();
+    to.resize(size + from.size());
+    if (!from.empty()) std::memcpy(to.data() + size, from.data(), from.size() * sizeof(T));
+}
+
+}  // namespace
+
+void Mesh::appendPart(const Mesh& p) {
+    const std::size_t positionsBefore = positions.size(), facesBefore = faces.size();
+    const auto cornersBefore = static_cast<std::int32_t>(positionIndices.size());
+    appendBytes(positions, p.positions);
+    appendBytes(normals, p.normals);
+    appendBytes(texCoords, p.texCoords);
+    appendBytes(positionIndices, p.positionIndices);
+    appendBytes(texCoordIndices, p.texCoordIndices);
+    appendBytes(normalIndices, p.normalIndices);
+    appendBytes(faces, p.faces);
+    for (std::size_t k = facesBefore; k < faces.size(); ++k) faces[k].firstIndex += cornersBefore;
+    // The positions that existed when the face was read: those before the
+    // part and those the part had read by then.
+    for (const auto& [face, partPositions] : p.part->waitingNormals) {
+        Face& f = faces[facesBefore + face];
+        f.normal = faceNormalOf(positions.data(), positionsBefore + partPositions, &positionIndices[f.firstIndex]);
+    }
+    if (!p.useFaceNormals) useFaceNormals = false;
+    for (std::string_view line : p.part->echoes) echo(line);
+}
+
+Point3 Mesh::normalOfNewFace(const Face& face) {
+    const std::int32_t* corners = &positionIndices[face.firstIndex];
+    if (!part) return faceNormalOf(positions.data(), positions.size(), corners);
+    // Corners that name positions read before the block (or none at all) are
+    // settled now; one that may name a position of an earlier part waits.
+    const std::size_t earlier = part->earlier->size();
+    if (corners[0] < static_cast<std::int64_t>(earlier) && corners[1] < static_cast<std::int64_t>(earlier) &&
+        corners[2] < static_cast<std::int64_t>(earlier))
+        return faceNormalOf(part->earlier->data(), earlier, corners);
+    part->waitingNormals.emplace_back(faces.size(), positions.size());
+    return {};
 }
 
 std::size_t Mesh::meshBytes() const {
@@ -297,6 +544,10 @@ std::size_t Mesh::meshBytes() const {
 }
 
 void Mesh::echo(std::string_view line) {
+    if (part) {
+        part->echoes.push_back(line);
+        return;
+    }
     // A screenful of lines, each a line or two of a terminal, is enough to
     // tell what the file holds; a long file of them would flood the console.
     constexpr int kMostLines = 20;
@@ -376,17 +627,103 @@ void Mesh::readFace(std::string_view rest) {
         return true;
     });
 
-    if (face.vertexCount >= 3) {
-        const Point3* p[3];
-        bool allNamed = true;
-        for (int i = 0; i < 3; ++i) {
-            std::int32_t index = positionIndices[face.firstIndex + i];
-            allNamed = allNamed && index >= 0 && static_cast<std::size_t>(index) < positions.size();
-            p[i] = allNamed ? &positions[index] : nullptr;
-        }
-        if (allNamed) face.normal = faceNormal(*p[0], *p[1], *p[2]);
-    }
+    if (face.vertexCount >= 3) face.normal = normalOfNewFace(face);
     faces.push_back(face);
+}
+
+bool Mesh::readCommonLine(std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    if (p != end && end[-1] == '\r') --end;
+    if (end - p < 2) return false;
+    if (p[0] == 'v' && isSeparator(p[1])) {
+        ++p;
+        const double x = nextNumber(p, end), y = nextNumber(p, end), z = nextNumber(p, end);
+        positions.push_back({x, y, z});
+        return true;
+    }
+    if (p[0] == 'v' && end - p >= 3 && (p[1] == 'n' || p[1] == 't') && isSeparator(p[2])) {
+        const bool normal = p[1] == 'n';
+        p += 2;
+        const double x = nextNumber(p, end), y = nextNumber(p, end);
+        if (normal)
+            normals.push_back(normalized({x, y, nextNumber(p, end)}));
+        else
+            texCoords.push_back({x, y});
+        return true;
+    }
+    if (p[0] == 'f' && isSeparator(p[1])) return readCommonFace(p + 1, end);
+    return false;
+}
+
+bool Mesh::readCommonFace(const char* p, const char* end) {
+    const std::size_t corners = positionIndices.size();
+    Face face;
+    face.firstIndex = static_cast<std::int32_t>(corners);
+    bool namesNormals = false;
+    for (;;) {
+        while (p != end && isSeparator(*p)) ++p;
+        if (p == end) break;
+        // Up to three fields of at most nine digits, below any saturation;
+        // the first one not empty. Any other corner is readFace's.
+        std::int32_t field[3] = {0, 0, 0};
+        for (int i = 0;; ++i) {
+            const char* const digits = p;
+            std::uint32_t value = 0;  // wraps beyond nine digits, and is then not used
+            for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+                value = value * 10 + d;
+            const bool tooLong = p - digits > 9;
+            const bool emptyFirst = i == 0 && p == digits;
+            field[i] = static_cast<std::int32_t>(value);
+            const bool cornerEnds = p == end || isSeparator(*p);
+            if (tooLong || emptyFirst || (!cornerEnds && (*p != '/' || i == 2))) {
+                positionIndices.resize(corners);
+                texCoordIndices.resize(corners);
+                normalIndices.resize(corners);
+                return false;
+            }
+            if (cornerEnds) break;
+            ++p;
+        }
+        positionIndices.push_back(field[0] - 1);
+        texCoordIndices.push_back(field[1] - 1);
+        normalIndices.push_back(field[2] - 1);
+        ++face.vertexCount;
+        namesNormals = namesNormals || field[2] != 0;
+    }
+    if (namesNormals) useFaceNormals = false;
+    if (face.vertexCount >= 3) face.normal = normalOfNewFace(face);
+    faces.push_back(face);
+    return true;
+}
+
+std::size_t Mesh::dropFacesWithoutThreeCorners() {
+    // Faces are kept in order and their corners moved down over the dropped
+    // ones; nothing moves before the first dropped face.
+    std::size_t kept = 0, corner = 0;
+    for (const Face& face : faces) {
+        int usable = 0;
+        for (std::int32_t k = face.firstIndex; k < face.firstIndex + face.vertexCount && usable < 3; ++k)
+            usable += names(positionIndices[k], positions.size()) ? 1 : 0;
+        if (usable < 3) continue;
+        Face moved = face;
+        if (static_cast<std::size_t>(face.firstIndex) != corner) {
+            for (std::int32_t k = 0; k < face.vertexCount; ++k) {
+                positionIndices[corner + k] = positionIndices[face.firstIndex + k];
+                texCoordIndices[corner + k] = texCoordIndices[face.firstIndex + k];
+                normalIndices[corner + k] = normalIndices[face.firstIndex + k];
+            }
+            moved.firstIndex = static_cast<std::int32_t>(corner);
+        }
+        corner += static_cast<std::size_t>(face.vertexCount);
+        faces[kept++] = moved;
+    }
+    const std::size_t dropped = faces.size() - kept;
+    faces.resize(kept);
+    positionIndices.resize(corner);
+    texCoordIndices.resize(corner);
+    normalIndices.resize(corner);
+    return dropped;
 }
 
 void Mesh::computeBounds() {
@@ -401,6 +738,12 @@ void Mesh::computeBounds() {
         boundsMax.y = std::max(boundsMax.y, p.y);
         boundsMax.z = std::max(boundsMax.z, p.z);
     }
+}
+
+int meshReadThreads(int requested) {
+    if (requested > 0) return requested;
+    // More than a few threads wait on the copy of their parts into the mesh.
+    return static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 float meshScale(const Point3& boundsMin, const Point3& boundsMax) {

@@ -5,7 +5,8 @@
 // are skipped, '#' comments are skipped, and every other line is echoed to
 // standard output. Indices are stored 0-based; an index that does not name an
 // element of its list (-1 for a missing field, anything below that for OBJ's
-// relative indices, which are not supported) means "absent".
+// relative indices, which are not supported) means "absent". Faces that name
+// fewer than three existing positions draw nothing and are left out.
 //
 // Values are kept as doubles and narrowed to float only when drawn. Reading is
 // plain C++ (no GL), so it can be tested and fuzzed without a window, and it
@@ -21,8 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Point3 {
@@ -61,6 +64,8 @@ struct MeshReadResult {
     // 1-based: the line too long, or the last line read before the file or
     // the mesh grew too large; 0 for a file that is not text.
     std::size_t line = 0;
+    // Faces left out for naming fewer than three existing positions.
+    std::size_t droppedFaces = 0;
 };
 
 // The reason in a few words, for "Cannot read mesh <path>: <reason>".
@@ -86,13 +91,30 @@ public:
     Mesh() = default;
 
     // Reads the whole file, as read does. What was read before a refusal stays.
-    MeshFileResult readFile(const char* path, const MeshLimits& limits = {});
-    // Reads lines until the end of the stream or a refusal, then computes the
-    // bounds of what was read.
-    MeshReadResult read(std::istream& in, const MeshLimits& limits = {});
+    // Faces dropped from a file that is read are counted in one line on
+    // standard output: "Mesh <path>: dropped N faces with fewer than three
+    // usable corners."
+    MeshFileResult readFile(const char* path, const MeshLimits& limits = {}, int threads = 0);
+    // Reads lines until the end of the stream or a refusal, then drops the
+    // faces without three usable corners and computes the bounds of what was
+    // read. Each line goes to readCommonLine, and to readLine when that
+    // declines it. The lines of a large block are read on up to `threads`
+    // threads (0: one per processor, up to 8), each part into a mesh of its
+    // own, appended in file order: the mesh, the echoes and every refusal
+    // are the same whatever the number of threads.
+    MeshReadResult read(std::istream& in, const MeshLimits& limits = {}, int threads = 0);
     // Handles one line, without its line feed (a trailing carriage return is
-    // dropped here).
+    // dropped here): any line, read as described at the top.
     void readLine(std::string_view line);
+    // The same for the lines most files are made of ("v", "vn" and "vt", and
+    // "f" with corners of plain indices), read without cutting the line into
+    // tokens first; false, with the mesh unchanged, for any other line, which
+    // readLine then reads. What it reads is exactly what readLine would.
+    bool readCommonLine(std::string_view line);
+    // Leaves out the faces that name fewer than three existing positions, with
+    // their corners, keeping the order of the rest; they would draw nothing and
+    // each be refused by the renderer on every frame. Returns how many.
+    std::size_t dropFacesWithoutThreeCorners();
     void computeBounds();
 
     // Sends every face through the renderer's mirrored calls (or any object
@@ -118,10 +140,40 @@ public:
     Point3 boundsMax;
 
 private:
+    // What a mesh reading one part of a block for another holds back: the
+    // lines it would echo, and the faces whose normal needs positions read
+    // in an earlier part of the block, each with the number of positions
+    // the part had read by then.
+    struct PartReading {
+        const std::vector<Point3>* earlier = nullptr;  // the whole mesh's positions, read before the block
+        std::vector<std::string_view> echoes;
+        std::vector<std::pair<std::size_t, std::size_t>> waitingNormals;
+        std::size_t lines = 0;
+        bool lineTooLong = false;
+    };
+
+    // Reads whole lines; returns the number of the first line longer than
+    // the limit, which is not read, or 0.
+    std::size_t readLines(std::string_view lines, std::size_t longestLine, std::size_t& lineNumber);
+    class Workers;
+    // Reads whole lines on `threads` threads, each piece into one of `parts`,
+    // and returns true, or does nothing and returns false: one thread, a
+    // block too small to share, or one with a line too long.
+    bool readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads,
+                             std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber);
+    void clearForPart();
+    void appendPart(const Mesh& part);
+    Point3 normalOfNewFace(const Face& face);
     void readFace(std::string_view rest);
+    bool readCommonFace(const char* p, const char* end);
     void echo(std::string_view line);
     int echoedLines = 0;
+    PartReading* part = nullptr;  // set while reading a part of a block
 };
+
+// The number of threads a read on `requested` threads uses: 0 asks for one
+// per processor, up to 8.
+int meshReadThreads(int requested);
 
 // Scale that makes the bounding-box diagonal 2 units long: computed in double
 // without squaring a coordinate, so every finite box has one, then rounded to

@@ -1,6 +1,7 @@
 // libFuzzer target for the OBJ reader: the input is the whole file. Checks the
-// invariants the drawing relies on, then draws into a sink that checks every
-// value it is handed.
+// mesh against the general reader's, line by line, and the invariants the
+// drawing relies on, then draws into a sink that checks every value it is
+// handed.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Mesh.h"
 
@@ -59,6 +62,11 @@ bool scaleAgrees(const Point3& lo, const Point3& hi, float s) {
     return std::fabs(s - want) <= std::max(want * 2 * FLT_EPSILON, static_cast<long double>(FLT_TRUE_MIN));
 }
 
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -76,6 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size <= MeshLimits{}.longestLine) {
         const bool hasZero = std::memchr(data, 0, size) != nullptr;
         if (result.problem != (hasZero ? MeshProblem::NotText : MeshProblem::None)) __builtin_trap();
+    }
+
+    // Read whole, the mesh is the general reader's, line by line, to the bit.
+    if (result.problem == MeshProblem::None) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        Mesh general;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+            general.readLine(text.substr(start, end - start));
+        if (start < text.size()) general.readLine(text.substr(start));
+        if (general.dropFacesWithoutThreeCorners() != result.droppedFaces) __builtin_trap();
+        general.computeBounds();
+        if (!sameBytes(mesh.positions, general.positions) || !sameBytes(mesh.normals, general.normals) ||
+            !sameBytes(mesh.texCoords, general.texCoords) || !sameBytes(mesh.faces, general.faces) ||
+            mesh.positionIndices != general.positionIndices || mesh.texCoordIndices != general.texCoordIndices ||
+            mesh.normalIndices != general.normalIndices || mesh.useFaceNormals != general.useFaceNormals)
+            __builtin_trap();
     }
 
     const std::size_t corners = mesh.positionIndices.size();

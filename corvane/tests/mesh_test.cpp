@@ -4,9 +4,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,13 +23,14 @@ namespace {
 struct Parsed {
     Mesh mesh;
     std::string echoed;  // what reading wrote to standard output
+    MeshReadResult result;
 };
 
 Parsed parse(const std::string& text) {
     Parsed p;
     std::istringstream in(text);
     testing::internal::CaptureStdout();
-    p.mesh.read(in);
+    p.result = p.mesh.read(in);
     p.echoed = testing::internal::GetCapturedStdout();
     return p;
 }
@@ -109,18 +113,20 @@ const ReadCase kReadCases[] = {
          EXPECT_FALSE(p.mesh.useFaceNormals);
          EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, -1, 0, 0, 0}));
      }},
-    {"two_corner_face_has_zero_normal", kTriangle + "f 1 2\n",
+    // A face of two corners would draw nothing: it is left out, and counted.
+    {"two_corner_face_is_dropped", kTriangle + "f 1 2\n",
      [](const Parsed& p) {
-         ASSERT_EQ(p.mesh.faces.size(), 1u);
-         EXPECT_EQ(p.mesh.faces[0].vertexCount, 2);
-         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
+         EXPECT_TRUE(p.mesh.faces.empty());
+         EXPECT_TRUE(p.mesh.positionIndices.empty());
+         EXPECT_EQ(p.result.droppedFaces, 1u);
      }},
-    {"corner_forms", "f 7 7/3 7//5 7/3/5 7/3/5/9 +7/-/x\n",
+    {"corner_forms", "f 7 7/3 7//5 7/3/5 7/3/5/9 +7/-/x\n" + repeat("v 1 2 3\n", 7),
      [](const Parsed& p) {
          EXPECT_EQ(p.mesh.positionIndices, (Indices{6, 6, 6, 6, 6, 6}));
          EXPECT_EQ(p.mesh.texCoordIndices, (Indices{-1, 2, -1, 2, 2, -1}));
          EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, 4, 4, 4, -1}));
-         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));  // names no existing position
+         // Named no existing position when it was read.
+         EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
      }},
     {"second_face_starts_after_first", kTriangle + "f 1 2 3\nf 3 2 1 1\n",
      [](const Parsed& p) {
@@ -131,17 +137,18 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(p.mesh.texCoordIndices.size(), 7u);
          EXPECT_EQ(p.mesh.normalIndices.size(), 7u);
      }},
-    {"negative_and_out_of_range_indices_are_absent", kTriangle + "f -1 2 4\nf 0 1 2 3\n",
+    {"negative_and_out_of_range_indices_are_absent", kTriangle + "f -1 2 4 3 1\nf 0 1 2 3\n",
      [](const Parsed& p) {
-         EXPECT_EQ(p.mesh.positionIndices, (Indices{-2, 1, 3, -1, 0, 1, 2}));
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{-2, 1, 3, 2, 0, -1, 0, 1, 2}));
          EXPECT_EQ(p.mesh.faces[0].normal, (Point3{}));
          // The second face's first three corners are not all named either.
          EXPECT_EQ(p.mesh.faces[1].normal, (Point3{}));
+         EXPECT_EQ(p.result.droppedFaces, 0u);
      }},
-    {"huge_indices_saturate", "f 99999999999 -99999999999 2147483648/1/-2147483648\n",
+    {"huge_indices_saturate", kTriangle + "f 99999999999 -99999999999 2147483648/1/-2147483648 1 2 3\n",
      [](const Parsed& p) {
-         EXPECT_EQ(p.mesh.positionIndices, (Indices{2147483646, INT32_MIN, 2147483646}));
-         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, INT32_MIN}));
+         EXPECT_EQ(p.mesh.positionIndices, (Indices{2147483646, INT32_MIN, 2147483646, 0, 1, 2}));
+         EXPECT_EQ(p.mesh.normalIndices, (Indices{-1, -1, INT32_MIN, -1, -1, -1}));
      }},
     {"hash_comment_skipped_blank_hash_echoed", "# a comment\n #not a comment\nv 1 2 3 # trailing\n",
      [](const Parsed& p) {
@@ -304,8 +311,18 @@ TEST(CorvaneMeshDraw, CornerNormalsReplaceFaceNormalsForEveryFace) {
 TEST(CorvaneMeshDraw, CornersNamingNoPositionAreLeftOut) {
     Parsed p = parse(kTriangle + "f 1 -1 9 2 0 3\nf 1 2\n");
     EXPECT_EQ(drawCalls(p.mesh), (std::vector<std::string>{"begin 9", "n 0 0 0", "v 0 0 0 1", "v 2 0 0 1",
-                                                           "v 0 2 0 1", "end", "begin 9", "n 0 0 0", "v 0 0 0 1",
-                                                           "v 2 0 0 1", "end"}));
+                                                           "v 0 2 0 1", "end"}));
+    // A face of fewer corners is not read, but one made in memory is drawn
+    // as it is: the renderer refuses it.
+    p.mesh.faces.push_back({2, static_cast<std::int32_t>(p.mesh.positionIndices.size()), {}});
+    for (std::int32_t k : {0, 1}) {
+        p.mesh.positionIndices.push_back(k);
+        p.mesh.texCoordIndices.push_back(-1);
+        p.mesh.normalIndices.push_back(-1);
+    }
+    const std::vector<std::string> calls = drawCalls(p.mesh);
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 6, calls.end()),
+              (std::vector<std::string>{"begin 9", "n 0 0 0", "v 0 0 0 1", "v 2 0 0 1", "end"}));
 }
 
 TEST(CorvaneMeshDraw, ValuesAreNarrowedToFloat) {
@@ -403,6 +420,363 @@ TEST(CorvaneMeshLimits, ReadingStopsAtEachLimit) {
     Mesh mesh;
     EXPECT_EQ(mesh.read(in, small).problem, MeshProblem::None);
     EXPECT_EQ(mesh.faces.size(), 1u);
+}
+
+// The lists, the flags and the bounds, byte for byte: -0 and 0, or two NaNs,
+// are told apart.
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+void expectSameMesh(const Mesh& got, const Mesh& want) {
+    EXPECT_TRUE(sameBytes(got.positions, want.positions));
+    EXPECT_TRUE(sameBytes(got.normals, want.normals));
+    EXPECT_TRUE(sameBytes(got.texCoords, want.texCoords));
+    EXPECT_TRUE(sameBytes(got.faces, want.faces));
+    EXPECT_EQ(got.positionIndices, want.positionIndices);
+    EXPECT_EQ(got.texCoordIndices, want.texCoordIndices);
+    EXPECT_EQ(got.normalIndices, want.normalIndices);
+    EXPECT_EQ(got.useFaceNormals, want.useFaceNormals);
+    EXPECT_EQ(got.faceMode, want.faceMode);
+    EXPECT_TRUE(sameBytes(std::vector<Point3>{got.boundsMin, got.boundsMax},
+                          std::vector<Point3>{want.boundsMin, want.boundsMax}));
+}
+
+// The quick reading of common lines against the general one: each line it
+// takes gives the mesh readLine gives, to the bit; each it declines leaves
+// the mesh as it was. `quick` says which lines are common enough that it
+// must take them.
+TEST(CorvaneMeshCommonLines, ReadExactlyAsTheGeneralReader) {
+    const struct {
+        std::string line;
+        bool quick;
+    } cases[] = {
+        {"v 0.5 -1 2", true},
+        {"v 0.000000 1.000000 -0.000000", true},
+        {"v\t1\t2 \t3  ", true},
+        {"v 1 2 3\r", true},
+        {"v +.5 5. -0", true},
+        {"v 123456789012345 0.12345678901234 1", true},
+        {"v 1234567890123456 0.1234567890123456 1e5", true},  // beyond 15 digits, an exponent
+        {"v 1e400 -1e400 1e-400", true},
+        {"v nan inf 0x1p3", true},
+        {"v 3abc . -", true},
+        {"v 1", true},
+        {"v", false},
+        {"v 1.5e-320 2e308 -4.9e-324", true},
+        {"vn 3 4 0", true},
+        {"vn 0 0 0", true},
+        {"vn 1e-310 2e-310 0", true},
+        {"vn 1e999 0 0", true},
+        {"vt 0.25 0.75", true},
+        {"vt 1", true},
+        {"vt 1 2 3", true},
+        {"f 1 2 3", true},
+        {"f 1/1/1 2/2/2 3/3/3", true},
+        {"f 1//1 2//2 3//3", true},
+        {"f 1/1 2/2 3/3\r", true},
+        {"f 1/ 2// 3/1/", true},
+        {"f 3 2 1 1", true},
+        {"f 000000001 2 3", true},
+        {"f 999999999 1 2", true},
+        {"f 1 2", true},
+        {"f", false},
+        {"f 1234567890 1 2", false},  // saturation is readFace's
+        {"f -1 2 3", false},
+        {"f +1 2 3", false},
+        {"f 1 2 /3", false},
+        {"f 7/3/5/9 1 2", false},
+        {"f 1 2 3x", false},
+        {"f 1/x 2 3", false},
+        {"f 1\r2 3", false},
+        {"vx 1 2 3", false},
+        {"vertex 1 2 3", false},
+        {" v 1 2 3", false},
+        {"# v 1 2 3", false},
+        {"fo 1 2 3", false},
+        {"usemtl a", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line \"" + c.line + "\"");
+        Mesh quick, general;
+        for (Mesh* m : {&quick, &general}) {
+            m->readLine("v 0 0 0");
+            m->readLine("v 2 0 0");
+            m->readLine("v 0 2 0");
+        }
+        const Mesh before = quick;
+        testing::internal::CaptureStdout();
+        const bool taken = quick.readCommonLine(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(taken, c.quick);
+        if (taken) {
+            testing::internal::CaptureStdout();
+            general.readLine(c.line);
+            testing::internal::GetCapturedStdout();
+            expectSameMesh(quick, general);
+        } else {
+            expectSameMesh(quick, before);
+        }
+    }
+}
+
+// The general reader alone, line by line, as files were read before the
+// quick path: what read must give for every file within the limits.
+Parsed readLineByLine(const std::string& text) {
+    Parsed p;
+    testing::internal::CaptureStdout();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        p.mesh.readLine(std::string_view(text).substr(start, end - start));
+    if (start < text.size()) p.mesh.readLine(std::string_view(text).substr(start));
+    p.result.droppedFaces = p.mesh.dropFacesWithoutThreeCorners();
+    p.mesh.computeBounds();
+    p.echoed = testing::internal::GetCapturedStdout();
+    return p;
+}
+
+// An OBJ text of every kind of line, number and corner, common and odd, from
+// a fixed seed: the quick path and the general reader meet at every border
+// between them.
+std::string variedObj(int lineCount) {
+    std::mt19937 random(25);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto digits = [&](std::size_t n) {
+        std::string d;
+        for (std::size_t i = 0; i < n; ++i) d += static_cast<char>('0' + pick(10));
+        return d;
+    };
+    const char* const odd[] = {"1e400", "-1e400", "1e-400", "nan", "-nan", "inf", "0x1p3", "+.5", "-0", "5.",
+                               ".",     "-",      "3abc",   "1e",  "1e+",  ".e1", "00012.5000", "4.9e-324",
+                               "2.2250738585072011e-308", "179769313486231570000000000000000000000000000000000"};
+    auto number = [&]() -> std::string {
+        switch (pick(6)) {
+            case 0: return odd[pick(std::size(odd))];
+            case 1: return (pick(2) ? "-" : "") + digits(1 + pick(20)) + "." + digits(pick(20));
+            case 2: return digits(1 + pick(3)) + "." + digits(pick(6)) + (pick(2) ? "e" : "E") +
+                           (pick(2) ? "-" : "+") + digits(1 + pick(3));
+            default: return (pick(3) == 0 ? "-" : "") + digits(1 + pick(3)) + "." + digits(pick(9));
+        }
+    };
+    int positions = 0;
+    auto index = [&]() -> std::string {
+        switch (pick(12)) {
+            case 0: return std::to_string(static_cast<int>(pick(7)) - 3);
+            case 1: return digits(10);
+            case 2: return "+" + std::to_string(1 + pick(5));
+            case 3: return std::to_string(positions + 1 + static_cast<int>(pick(3)));
+            default: return std::to_string(1 + pick(static_cast<std::size_t>(positions) + 1));
+        }
+    };
+    const char* const separators[] = {" ", " ", " ", "\t", "  ", " \t"};
+    auto separator = [&] { return std::string(separators[pick(std::size(separators))]); };
+    const char* const others[] = {"# a comment", "", "  ", "g body", "s 1", "u red", "usemtl red", "o thing",
+                                  " v 1 2 3", "\tf 1 2 3", "vx 1", "f", "v", "vn", "vt", "ff 1 2 3"};
+    std::string text;
+    for (int i = 0; i < lineCount; ++i) {
+        std::string line;
+        const std::size_t kind = pick(20);
+        if (kind < 6) {
+            line = "v";
+            for (std::size_t k = 0, n = pick(8) == 0 ? pick(5) : 3; k < n; ++k) line += separator() + number();
+            ++positions;
+        } else if (kind < 8) {
+            line = "vn";
+            for (std::size_t k = 0, n = pick(8) == 0 ? pick(5) : 3; k < n; ++k) line += separator() + number();
+        } else if (kind < 10) {
+            line = "vt";
+            for (std::size_t k = 0, n = pick(8) == 0 ? pick(4) : 2; k < n; ++k) line += separator() + number();
+        } else if (kind < 17) {
+            line = "f";
+            const char* const forms[] = {"%", "%/%", "%//%", "%/%/%", "%/", "%/%/", "%/%/%/%", "%x", "/%"};
+            for (std::size_t k = 0, n = pick(6) == 0 ? pick(7) : 3 + pick(2); k < n; ++k) {
+                line += separator();
+                const std::string form = forms[pick(4) == 0 ? pick(std::size(forms)) : pick(4)];
+                for (char f : form) line += f == '%' ? index() : std::string(1, f);
+            }
+        } else {
+            line = others[pick(std::size(others))];
+        }
+        if (pick(10) == 0) line += separator();
+        text += line + (pick(4) == 0 ? "\r\n" : "\n");
+    }
+    return text;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Parsed parseOnThreads(const std::string& text, int threads) {
+    Parsed p;
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    p.result = p.mesh.read(in, {}, threads);
+    p.echoed = testing::internal::GetCapturedStdout();
+    return p;
+}
+
+// Every file read whole, on one thread or several, gives the same mesh,
+// echoes and count of dropped faces as the general reader line by line: the
+// fuzzer's seed files, the program's sphere, the 100,000-face sphere, and
+// generated texts of every kind of line, one of them beginning only after
+// the reader's blocks have grown large enough to be shared out.
+TEST(CorvaneMeshRead, SameMeshAsTheGeneralReaderLineByLine) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(MESH_CORPUS_DIR))
+        files.emplace_back(entry.path().filename().string(), fileText(entry.path()));
+    files.emplace_back("sphere.obj", fileText(std::filesystem::path(CORVANE_DATA_DIR) / "sphere.obj"));
+    files.emplace_back("sphere_100k.obj", fileText(std::filesystem::path(CORVANE_DATA_DIR) / "sphere_100k.obj"));
+    ASSERT_GT(files.back().second.size(), 1000000u) << "the 100,000-face sphere is missing";
+    files.emplace_back("varied", variedObj(60000));
+    files.emplace_back("varied_after_2_MB", repeat("v 1 2 3\n", 300000) + variedObj(20000));
+    for (const auto& [name, text] : files) {
+        const Parsed want = readLineByLine(text);
+        for (const int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(name + " on " + std::to_string(threads) + " threads");
+            const Parsed got = parseOnThreads(text, threads);
+            EXPECT_EQ(got.result.problem, MeshProblem::None);
+            expectSameMesh(got.mesh, want.mesh);
+            EXPECT_EQ(got.echoed, want.echoed);
+            EXPECT_EQ(got.result.droppedFaces, want.result.droppedFaces);
+        }
+    }
+}
+
+// A file refused after the reader's blocks have grown large enough to be
+// shared out is refused at the same line, keeping the same mesh, on any
+// number of threads: each limit, and a line too long in the middle of a
+// large block.
+TEST(CorvaneMeshLimits, RefusalsAreTheSameOnAnyNumberOfThreads) {
+    const std::string vertices = repeat("v 1 2 3\nvt 0.5 0.25\nf 1/1 2/1 3/1\n", 100000);  // 3.2 MB
+    const struct {
+        const char* name;
+        std::string text;
+        MeshLimits limits;
+        MeshProblem problem;
+    } cases[] = {
+        {"mesh_too_large", vertices, {1 << 20, 1 << 30, 2 << 20}, MeshProblem::MeshTooLarge},
+        {"file_too_large", vertices, {1 << 20, 3 << 20, 256 << 20}, MeshProblem::FileTooLarge},
+        {"line_too_long", vertices.substr(0, 2500000) + "o " + std::string(5000, 'x') + "\n" + vertices,
+         {4096, 1 << 30, 256 << 20}, MeshProblem::LineTooLong},
+        {"not_text", vertices.substr(0, 2500000) + std::string(1, '\0') + vertices, {}, MeshProblem::NotText},
+    };
+    for (const auto& c : cases) {
+        Mesh one;
+        std::istringstream oneIn(c.text);
+        const MeshReadResult want = one.read(oneIn, c.limits, 1);
+        EXPECT_EQ(want.problem, c.problem) << c.name;
+        for (const int threads : {2, 3, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(threads) + " threads");
+            Mesh many;
+            std::istringstream in(c.text);
+            const MeshReadResult got = many.read(in, c.limits, threads);
+            EXPECT_EQ(got.problem, want.problem);
+            EXPECT_EQ(got.line, want.line);
+            expectSameMesh(many, one);
+        }
+    }
+}
+
+// A line of exactly the limit is read, one byte longer is refused, whether it
+// ends with a line feed or ends the file, wherever it starts in the reader's
+// blocks (the prefix moves it across the first block's end), and on one
+// thread or two.
+TEST(CorvaneMeshLimits, LineAtTheLimitIsReadOneByteLongerIsRefused) {
+    struct Case {
+        std::size_t limit;
+        int prefixLines;
+        std::size_t length;
+        bool lastLine;
+        int threads;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t limit : {std::size_t{64}, MeshLimits{}.longestLine})
+        for (const int prefixLines : {0, 511})
+            for (const std::size_t length : {limit, limit + 1})
+                for (const bool lastLine : {false, true})
+                    for (const int threads : {1, 2}) cases.push_back({limit, prefixLines, length, lastLine, threads});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", " << c.prefixLines << " lines before, length "
+                                        << c.length << (c.lastLine ? ", last line" : "") << ", threads " << c.threads);
+        // The line is a vertex padded with blanks: read, it adds a position.
+        const std::string line = "v 1 2 3" + std::string(c.length - 7, ' ');
+        std::istringstream in(repeat("v 0 0 0\n", c.prefixLines) + line + (c.lastLine ? "" : "\nv 4 5 6\n"));
+        Mesh mesh;
+        const MeshReadResult result =
+            mesh.read(in, {c.limit, MeshLimits{}.largestFile, MeshLimits{}.largestMesh}, c.threads);
+        const auto before = static_cast<std::size_t>(c.prefixLines);
+        if (c.length <= c.limit) {
+            EXPECT_EQ(result.problem, MeshProblem::None);
+            EXPECT_EQ(mesh.positions.size(), before + (c.lastLine ? 1 : 2));
+        } else {
+            EXPECT_EQ(result.problem, MeshProblem::LineTooLong);
+            EXPECT_EQ(result.line, before + 1);
+            EXPECT_EQ(mesh.positions.size(), before);
+        }
+    }
+}
+
+// Faces that name fewer than three existing positions are left out when the
+// file is read, with their corners; the others keep their order, and whether
+// a position exists is settled at the end of the file.
+TEST(CorvaneMeshRead, FacesWithoutThreeUsableCornersAreDropped) {
+    const Parsed p = parse(kTriangle +
+                           "f 1 2\n"        // two corners
+                           "f 3 2 1\n"      // kept
+                           "f 4 5 6\n"      // past the last position
+                           "f 1 9 2 3\n"    // three of four corners usable: kept
+                           "f\n"            // no corner
+                           "f 1/1 -3 0\n"   // one usable corner
+                           "f 1 2 4\n"      // its third position comes later: kept
+                           "v 1 1 1\n");
+    EXPECT_EQ(p.result.droppedFaces, 4u);
+    ASSERT_EQ(p.mesh.faces.size(), 3u);
+    EXPECT_EQ(p.mesh.faces[0].firstIndex, 0);
+    EXPECT_EQ(p.mesh.faces[0].vertexCount, 3);
+    EXPECT_EQ(p.mesh.faces[0].normal, (Point3{0, 0, -1}));
+    EXPECT_EQ(p.mesh.faces[1].firstIndex, 3);
+    EXPECT_EQ(p.mesh.faces[1].vertexCount, 4);
+    EXPECT_EQ(p.mesh.faces[2].firstIndex, 7);
+    EXPECT_EQ(p.mesh.faces[2].vertexCount, 3);
+    // Its third corner named no position when it was read.
+    EXPECT_EQ(p.mesh.faces[2].normal, (Point3{}));
+    EXPECT_EQ(p.mesh.positionIndices, (Indices{2, 1, 0, 0, 8, 1, 2, 0, 1, 3}));
+    EXPECT_EQ(p.mesh.texCoordIndices, Indices(10, -1));
+    EXPECT_EQ(p.mesh.normalIndices, Indices(10, -1));
+    EXPECT_EQ(p.echoed, "");
+}
+
+// Reading a file says in one line how many faces it left out; a file that
+// leaves out none says nothing.
+TEST(CorvaneMeshFile, DroppedFacesAreCountedInOneLine) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("corvane_mesh_dropped_" + std::to_string(::getpid()) + ".obj");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string printed;
+    } cases[] = {
+        {"many", kTriangle + repeat("f 1 2\n", 200000) + "f 1 2 3\n",
+         "Mesh " + path.string() + ": dropped 200000 faces with fewer than three usable corners.\n"},
+        {"one", kTriangle + "f 1 2 3\nf 1 2 9\n",
+         "Mesh " + path.string() + ": dropped 1 face with fewer than three usable corners.\n"},
+        {"none", kTriangle + "f 1 2 3\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.text;
+        Mesh mesh;
+        testing::internal::CaptureStdout();
+        const MeshFileResult result = mesh.readFile(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(mesh.faces.size(), 1u);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(CorvaneMeshFile, ReadsAFileWithoutFinalLineFeed) {

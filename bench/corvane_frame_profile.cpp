@@ -1,0 +1,70 @@
+// One setting of corvane's frame drawn a few times with callgrind's
+// instrumentation on only around those frames, so a profile shows where an
+// all-software frame spends its time and nothing of the start. Scene 4 with
+// the 100,000-face sphere of the build, lit, depth-tested, every software
+// stage on, at 512 x 512, as in the frame benchmark. Run it as
+//   tools/with-xvfb.sh valgrind --tool=callgrind --instr-atstart=no
+//     build/corvane/corvane_frame_profile [frames [mesh.obj [textured]]]
+// (one command line) and read the result with callgrind_annotate
+// --inclusive=yes. Outside valgrind it only prints the mean time per frame.
+#include <GL/freeglut.h>
+#include <unistd.h>
+#include <valgrind/callgrind.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Corvane.h"
+
+namespace {
+
+bool shown = false;
+void firstDisplay() {
+    display();
+    shown = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 3;
+    const char* meshPath = argc > 2 ? argv[2] : "sphere_100k.obj";
+    const bool textured = argc > 3 && std::strcmp(argv[3], "textured") == 0;
+    std::FILE* report = fdopen(dup(1), "w");
+    if (!report || !std::freopen("/dev/null", "w", stdout)) return 1;
+    if (chdir(CORVANE_DATA_DIR) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", CORVANE_DATA_DIR);
+        return 1;
+    }
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(512, 512);
+    glutCreateWindow("Sorvex");
+    glutDisplayFunc(firstDisplay);
+    init(meshPath);
+    while (!shown) glutMainLoopEvent();
+
+    sceneMode = 4;
+    lighting = depthTest = true;
+    texturing = perspective = textured;
+    theSorvex.rasterOptions.perspectiveTexturing = textured;
+    theSorvex.softwareRendering = true;
+    theSorvex.lightingStageOn = theSorvex.clippingStageOn = true;
+    theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = true;
+    display();  // the frame buffer, the texture copy and the caches warm
+    glFinish();
+
+    const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int i = 0; i < frames; ++i) {
+        display();
+        glFinish();
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(report, "%d frames of %s (%zu faces): %.2f ms per frame\n", frames, meshPath, mesh->faces.size(),
+                 ms / frames);
+    return 0;
+}

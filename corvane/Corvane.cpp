@@ -377,6 +377,18 @@ void askPixel(int windowX, int windowY) {
         q.hardware = {"hardware", true, colorAt(pictures.hardware), pictures.hardwareDepth[i]};
         q.software.push_back(
             {"software", pictures.softwareOn, colorAt(pictures.software), pictures.softwareDepth[i]});
+        if (pictures.softwareOn) {
+            // The same frame under the other rule set, so the line tells
+            // whether the pixel differs under each.
+            PipelineRules& rules = theSorvex.rules;
+            rules.openGL = !rules.openGL;
+            drawSceneFrame(w, h, false, true);
+            readWindowDepth(w, h, pictures.softwareDepth);
+            readWindow(w, h, pictures.software);
+            rules.openGL = !rules.openGL;
+            q.software.push_back({rules.openGL ? "software as designed" : "software under OpenGL's rules", true,
+                                  colorAt(pictures.software), pictures.softwareDepth[i]});
+        }
     }
     std::fputs(pixelReport(q).c_str(), stdout);
 }

@@ -57,9 +57,12 @@ std::string pixelReport(const PixelQuery& q) {
     }
     std::snprintf(head, sizeof head, "Pixel (%d, %d): ", q.x, q.y);
     std::string line = head + sampleText(q.hardware);
+    // With the software drawn under both rule sets, each drawing says
+    // whether it differs, in the view or not: that is the question asked.
+    const bool classify = q.comparisonView || q.software.size() > 1;
     for (const PathSample& s : q.software) {
         line += ", " + sampleText(s);
-        if (q.comparisonView && s.on)
+        if (classify && s.on)
             line += " [" +
                     describeClass(classifyPixel(q.hardware.color, s.color, agreementTolerance, corvaneBackgrounds)) +
                     "]";

@@ -25,8 +25,11 @@ struct PixelQuery {
     int windowWidth = 0, windowHeight = 0;
     int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
     PathSample hardware;
-    std::vector<PathSample> software;  // compared with the hardware one by one
-    bool comparisonView = false;       // name each software sample's class too
+    // Compared with the hardware one by one: the software as it draws now,
+    // then, where it is on, the same frame under the other rule set.
+    std::vector<PathSample> software;
+    // Name each software sample's class too (always done for two samples).
+    bool comparisonView = false;
 };
 
 // Where the pixel lies.

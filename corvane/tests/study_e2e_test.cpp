@@ -202,8 +202,23 @@ struct Reading {
     Rgb hardware, software;
     double hardwareDepth = -1, softwareDepth = -1;
     bool softwareOff = false;
-    std::string kind;  // the comparison view's class, or empty
+    std::string kind;  // the software's class against the hardware, or empty
+    // The same frame drawn under the other rule set, where the software is on.
+    std::string otherPath;  // "software under OpenGL's rules" or "software as designed"
+    Rgb other;
+    double otherDepth = -1;
+    std::string otherKind;
 };
+
+// " [class]" at the start of text: the class, and text moved past it.
+std::string takeClass(std::string& text) {
+    if (text.rfind(" [", 0) != 0) return "";
+    const std::size_t close = text.find(']');
+    if (close == std::string::npos) return "";
+    const std::string kind = text.substr(2, close - 2);
+    text = text.substr(close + 1);
+    return kind;
+}
 
 // The last line about a pixel's values on standard output, read back.
 bool lastReading(const std::string& out, Reading& r) {
@@ -230,9 +245,22 @@ bool lastReading(const std::string& out, Reading& r) {
     if (std::sscanf(rest.c_str(), " rgb(%d, %d, %d) depth %lf%n", &r.software.r, &r.software.g, &r.software.b,
                     &r.softwareDepth, &m) != 4)
         return false;
-    const std::string tail = rest.substr(static_cast<std::size_t>(m));
-    if (tail.size() > 3 && tail.rfind(" [", 0) == 0 && tail.back() == ']') r.kind = tail.substr(2, tail.size() - 3);
-    return tail.empty() || !r.kind.empty();
+    std::string tail = rest.substr(static_cast<std::size_t>(m));
+    r.kind = takeClass(tail);
+    if (tail.empty()) return true;
+    for (const char* path : {"software under OpenGL's rules", "software as designed"}) {
+        const std::string head = std::string(", ") + path;
+        if (tail.rfind(head, 0) != 0) continue;
+        tail = tail.substr(head.size());
+        if (std::sscanf(tail.c_str(), " rgb(%d, %d, %d) depth %lf%n", &r.other.r, &r.other.g, &r.other.b,
+                        &r.otherDepth, &m) != 4)
+            return false;
+        tail = tail.substr(static_cast<std::size_t>(m));
+        r.otherPath = path;
+        r.otherKind = takeClass(tail);
+        return tail.empty();
+    }
+    return false;
 }
 
 // In a mixed frame (the lit box handed to the hardware for its light, the
@@ -274,8 +302,29 @@ TEST(CorvaneStudy, PixelQueryReportsThePixelsOfBothPictures) {
             EXPECT_EQ(r.hardwareDepth, 1.0);
             EXPECT_EQ(r.softwareDepth, 1.0);
         }
-        EXPECT_EQ(r.kind, "");
+        // Drawn again under OpenGL's rules, the frame gives the same pixel
+        // (the box is the hardware's, the background the software's), and
+        // each drawing says how it stands against the hardware.
+        EXPECT_EQ(r.otherPath, "software under OpenGL's rules");
+        EXPECT_EQ(r.other, r.software);
+        EXPECT_EQ(r.otherDepth, r.softwareDepth);
+        const std::string kind = onBox ? "agree" : "background in both";
+        EXPECT_EQ(r.kind, kind);
+        EXPECT_EQ(r.otherKind, kind);
     }
+    // Under OpenGL's rules the other drawing is the designed rules'.
+    c.keys({"g"});
+    {
+        const int before = e2e::occurrences(c.app.out(), "Pixel (");
+        c.app.click(c.id, 256, 256, 3);
+        ASSERT_TRUE(c.app.waitOut("Pixel (", before + 1));
+        Reading r;
+        ASSERT_TRUE(lastReading(c.app.out(), r));
+        EXPECT_EQ(r.otherPath, "software as designed");
+        EXPECT_EQ(r.kind, "agree");
+        EXPECT_EQ(r.otherKind, "agree");
+    }
+    c.keys({"g"});
 
     // With the lighting stage on too, the box is the software's own: its
     // depth is the software rasterizer's, as near as the hardware's.

@@ -295,6 +295,13 @@ TEST(PixelReport, OneLinePerPlaceAndPathWithTheComparisonClass) {
          query(200, 200, {"hardware", true, {102, 255, 255}, 0.25f}, {{"software", true, {51, 51, 102}, 1.0f}}, true),
          "Pixel (200, 200): hardware rgb(102, 255, 255) depth 0.250000, software rgb(51, 51, 102) depth 1.000000 "
          "[hardware only]\n"},
+        {"both_rule_sets_outside_the_view",
+         query(200, 200, {"hardware", true, {100, 252, 255}, 0.25f},
+               {{"software", true, {60, 255, 255}, 0.5f},
+                {"software under OpenGL's rules", true, {100, 252, 255}, 0.25f}},
+               false),
+         "Pixel (200, 200): hardware rgb(100, 252, 255) depth 0.250000, software rgb(60, 255, 255) depth 0.500000 "
+         "[differ by 40/255], software under OpenGL's rules rgb(100, 252, 255) depth 0.250000 [agree]\n"},
         {"background", query(200, 200, grey, {{"software", true, {51, 51, 102}, 1.0f}}, true),
          "Pixel (200, 200): hardware rgb(51, 51, 51) depth 1.000000, software rgb(51, 51, 102) depth 1.000000 "
          "[background in both]\n"},

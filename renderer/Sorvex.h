@@ -29,6 +29,8 @@ public:
     // Passed to the rasterizer with every triangle; the demonstration program
     // toggles the options from the keyboard.
     RasterOptions rasterOptions;
+    // The rules every stage follows; the demonstration program toggles them.
+    PipelineRules rules;
     // Triangles that got past the cull test since the owner last set it to 0.
     int numRasterized = 0;
 };

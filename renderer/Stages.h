@@ -7,6 +7,13 @@
 #include "Records.h"
 #include "TextureCopy.h"
 
+// Which rules the software stages follow: the designed ones (the default) or
+// OpenGL 1.x's own, so that the software draws what the hardware draws.
+struct PipelineRules {
+    bool openGL = false;
+    int subpixelBits = 8;  // the hardware's GL_SUBPIXEL_BITS, queried at init
+};
+
 // Light 0 and the front material, as captureState reads them.
 struct LightingInputs {
     float materialAmbient[4] = {0, 0, 0, 0};
@@ -34,6 +41,7 @@ struct RasterInputs {
     bool texture2D = false;
     const TextureCopy* texture = nullptr;  // only level 0 is read; may be null with texture2D off
     RasterOptions options;
+    PipelineRules rules;
 };
 
 enum class RasterLoop { Reference, Simd };

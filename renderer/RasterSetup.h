@@ -154,4 +154,9 @@ inline float clampPerspective(float v) {
 WrittenBounds scanReference(const Setup& st);
 WrittenBounds scanSimd(const Setup& st);
 
+// The whole of stage R under OpenGL's rules (RasterOpenGL.cpp): its own
+// set-up and one loop, which both RasterLoop choices use.
+void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle,
+                     FrameBuffer& fb, int& numRasterized);
+
 }  // namespace raster

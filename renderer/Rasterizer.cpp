@@ -128,6 +128,10 @@ WrittenBounds scanReference(const Setup& st) {
 void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
                       int& numRasterized, RasterLoop loop) {
     using namespace raster;
+    if (in.rules.openGL) {
+        rasterizeOpenGL(in, windowTriangle, clipTriangle, fb, numRasterized);
+        return;
+    }
 
     Setup st{};
     float xmin = windowTriangle[0].position[0], xmax = xmin;

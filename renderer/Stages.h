@@ -39,7 +39,8 @@ struct RasterInputs {
     bool depthTest = false;
     bool cullFace = false;
     bool texture2D = false;
-    const TextureCopy* texture = nullptr;  // only level 0 is read; may be null with texture2D off
+    const TextureCopy* texture = nullptr;  // level 0 only, but every level under OpenGL's rules; may be null
+                                           // with texture2D off
     RasterOptions options;
     PipelineRules rules;
 };
@@ -62,6 +63,8 @@ void triangulate(const VertexList& in, VertexList& out);
 // R: one triangle (window-space corners, and their clip-space records for w)
 // into fb. Adds 1 to numRasterized unless the cull test drops the triangle
 // (Rasterizer.cpp). Both loops write the same pixels; Simd is the fast one.
+// Under OpenGL's rules (in.rules) one loop of its own serves both choices
+// (RasterOpenGL.cpp).
 void rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
                int& numRasterized, RasterLoop loop = RasterLoop::Simd);
 

@@ -7,6 +7,8 @@ add_library(stages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Triangulation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Rasterizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterSimd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterOpenGL.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextureSampling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WrittenPixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureCopy.cpp)
 target_include_directories(stages PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,228 @@
+// Stage R under OpenGL's rules, so that the software draws the pixels the
+// hardware draws:
+// - Vertex positions are snapped to the sub-pixel grid (1 / 2^subpixelBits
+//   of a pixel, rounded to nearest, a half to even).
+// - A pixel is covered when its centre (x + 1/2, y + 1/2) is inside the
+//   triangle. The edge values are exact integers on the grid, so a centre
+//   exactly on an edge is decided by a tie rule alone: it belongs to a left
+//   edge or a bottom edge (y up), never to a right or top one. Two triangles
+//   that share an edge therefore draw each pixel on it exactly once.
+// - Colour and texture coordinates are interpolated perspective-correctly
+//   (planes of q/w and 1/w, w the clip-space w), depth linearly in window
+//   space, clamped to 0..1 and tested as GL_LESS.
+// - A texture is sampled with its filters, level of detail, wrap modes and
+//   environment (TextureSampling.h).
+//
+// Choices GL leaves open, taken as Mesa's llvmpipe takes them (found by
+// drawing test triangles with it): the left-and-bottom tie rule (llvmpipe's
+// top-left rule in its y-down framebuffer), half to even in the snapping, and
+// the level of detail of TextureSampling.cpp.
+//
+// A zero-area triangle on the grid draws nothing (it is still counted). A
+// triangle whose corners are not finite, or lie beyond the grid's reach
+// (about two million pixels out at 8 sub-pixel bits), draws nothing either:
+// the clipping stage keeps real ones far inside. A w that is not positive
+// and finite at every corner cannot come out of clipping; such a triangle
+// is interpolated as if every w were 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "RasterSetup.h"
+#include "TextureSampling.h"
+
+namespace raster {
+namespace {
+
+// Grid coordinates are kept below this, so that every edge value (a
+// difference of products of differences) fits in 64 bits.
+constexpr double kGridLimit = 536870912.0;  // 2^29
+
+// A plane q(x, y) = q0 + A * (x - x0) + B * (y - y0), evaluated at pixel
+// centres relative to the first corner to keep the float rounding small.
+struct Plane {
+    float q0 = 0, a = 0, b = 0;
+    float at(float dx, float dy) const { return q0 + a * dx + b * dy; }
+};
+
+// Plane through the corner values q of a triangle with corner offsets (from
+// corner 0) d1 = (x1, y1), d2 = (x2, y2), in double.
+Plane plane(const double q[3], double x1, double y1, double x2, double y2, double inverseArea) {
+    const double dq1 = q[1] - q[0], dq2 = q[2] - q[0];
+    Plane p;
+    p.q0 = static_cast<float>(q[0]);
+    p.a = static_cast<float>((dq1 * y2 - dq2 * y1) * inverseArea);
+    p.b = static_cast<float>((dq2 * x1 - dq1 * x2) * inverseArea);
+    return p;
+}
+
+bool finitePlane(const Plane& p) { return std::isfinite(p.q0) && std::isfinite(p.a) && std::isfinite(p.b); }
+
+// floor(n / d) for d > 0.
+std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+enum { R, G, B, A, S, T, OneOverW, AttributeCount };
+
+}  // namespace
+
+void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle,
+                     FrameBuffer& fb, int& numRasterized) {
+    // Grid units of half a sub-pixel, so that pixel centres are whole units
+    // even with no sub-pixel bits at all.
+    const int bits = std::clamp(in.rules.subpixelBits, 0, 12);
+    const std::int64_t step = std::int64_t{2} << bits;  // one pixel
+    const std::int64_t half = step / 2;                 // to a pixel centre
+    const double scale = static_cast<double>(std::int64_t{1} << bits);
+
+    std::int64_t gx[3], gy[3];
+    bool onGrid = true;
+    for (int i = 0; i < 3; ++i) {
+        const double x = std::nearbyint(static_cast<double>(windowTriangle[i].position[0]) * scale);
+        const double y = std::nearbyint(static_cast<double>(windowTriangle[i].position[1]) * scale);
+        onGrid = onGrid && std::fabs(x) < kGridLimit && std::fabs(y) < kGridLimit;  // false for NaN
+        gx[i] = onGrid ? 2 * static_cast<std::int64_t>(x) : 0;
+        gy[i] = onGrid ? 2 * static_cast<std::int64_t>(y) : 0;
+    }
+    const std::int64_t area = (gx[1] - gx[0]) * (gy[2] - gy[0]) - (gy[1] - gy[0]) * (gx[2] - gx[0]);
+    if (in.cullFace && area < 0) return;
+    ++numRasterized;
+    if (!onGrid || area == 0) return;
+
+    const std::size_t pixels = static_cast<std::size_t>(std::max(fb.width, 0)) * std::max(fb.height, 0);
+    if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels) return;
+
+    // Corners in counter-clockwise order, so that inside is where every edge
+    // value is positive.
+    const int order[3] = {0, area > 0 ? 1 : 2, area > 0 ? 2 : 1};
+
+    // Edge k runs from corner order[k] to order[k + 1]; its value at (X, Y)
+    // is dx * (Y - ya) - dy * (X - xa), positive inside. A centre on the edge
+    // is taken for a left edge (running down) or a bottom one (running
+    // right): there the value is lowered by one less, so that "> 0" after the
+    // bias means ">= 0" before it.
+    std::int64_t edgeX[3], edgeY[3], edgeRow[3];
+    std::int64_t xMin = gx[0], xMax = gx[0], yMin = gy[0], yMax = gy[0];
+    for (int i = 1; i < 3; ++i) {
+        xMin = std::min(xMin, gx[i]), xMax = std::max(xMax, gx[i]);
+        yMin = std::min(yMin, gy[i]), yMax = std::max(yMax, gy[i]);
+    }
+    std::int64_t colBegin = std::max<std::int64_t>(0, floorDiv(xMin - half, step));
+    std::int64_t colEnd = std::min<std::int64_t>(fb.width - 1, floorDiv(xMax - half, step));
+    std::int64_t rowBegin = std::max<std::int64_t>(0, floorDiv(yMin - half, step));
+    std::int64_t rowEnd = std::min<std::int64_t>(fb.height - 1, floorDiv(yMax - half, step));
+    if (colBegin > colEnd || rowBegin > rowEnd) return;
+    const std::int64_t firstX = colBegin * step + half, firstY = rowBegin * step + half;
+    for (int k = 0; k < 3; ++k) {
+        const int a = order[k], b = order[(k + 1) % 3];
+        const std::int64_t dx = gx[b] - gx[a], dy = gy[b] - gy[a];
+        const bool tieInside = dy < 0 || (dy == 0 && dx > 0);
+        edgeRow[k] = dx * (firstY - gy[a]) - dy * (firstX - gx[a]) - (tieInside ? 0 : 1);
+        edgeX[k] = -dy * step;
+        edgeY[k] = dx * step;
+    }
+
+    // Attribute planes over the snapped corners, in pixels.
+    const double x0 = static_cast<double>(gx[0]) / static_cast<double>(step);
+    const double y0 = static_cast<double>(gy[0]) / static_cast<double>(step);
+    const double x1 = static_cast<double>(gx[1]) / static_cast<double>(step) - x0;
+    const double y1 = static_cast<double>(gy[1]) / static_cast<double>(step) - y0;
+    const double x2 = static_cast<double>(gx[2]) / static_cast<double>(step) - x0;
+    const double y2 = static_cast<double>(gy[2]) / static_cast<double>(step) - y0;
+    const double inverseArea = 1.0 / (x1 * y2 - x2 * y1);
+
+    double inverseW[3];
+    bool perspective = true;
+    for (int i = 0; i < 3; ++i) {
+        const double w = clipTriangle[i].position[3];
+        perspective = perspective && w > 0 && std::isfinite(w);
+        inverseW[i] = 1.0 / w;
+    }
+    if (!perspective) inverseW[0] = inverseW[1] = inverseW[2] = 1.0;
+
+    texsample::Sampler sampler;
+    const bool textured = in.texture2D && in.texture != nullptr && texsample::prepareSampler(*in.texture, sampler);
+
+    Plane planes[AttributeCount];
+    auto setPlanes = [&](const double invW[3]) {
+        for (int c = 0; c < AttributeCount; ++c) {
+            double q[3];
+            for (int i = 0; i < 3; ++i) {
+                const Vertex& v = windowTriangle[i];
+                const double value = c < S ? v.color[c] : c == S ? v.texCoord[0] : c == T ? v.texCoord[1] : 1.0;
+                q[i] = value * invW[i];
+            }
+            planes[c] = plane(q, x1, y1, x2, y2, inverseArea);
+        }
+    };
+    setPlanes(inverseW);
+    bool finite = true;
+    for (const Plane& p : planes) finite = finite && finitePlane(p);
+    if (!finite) {  // w so near 0 that q / w overflows: fall back to no perspective
+        const double one[3] = {1.0, 1.0, 1.0};
+        setPlanes(one);
+    }
+    double zq[3];
+    for (int i = 0; i < 3; ++i) zq[i] = windowTriangle[i].position[2];
+    const Plane depthPlane = plane(zq, x1, y1, x2, y2, inverseArea);
+
+    const float texWidth = textured ? static_cast<float>(in.texture->width) : 0.0f;
+    const float texHeight = textured ? static_cast<float>(in.texture->height) : 0.0f;
+    const bool depthTest = in.depthTest;
+    const unsigned char flags = depthTest ? ColorWritten | DepthWritten : ColorWritten;
+    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+
+    WrittenBounds bounds;
+    for (std::int64_t row = rowBegin; row <= rowEnd; ++row) {
+        std::int64_t e0 = edgeRow[0], e1 = edgeRow[1], e2 = edgeRow[2];
+        edgeRow[0] += edgeY[0], edgeRow[1] += edgeY[1], edgeRow[2] += edgeY[2];
+        const float dy = (static_cast<float>(row) + 0.5f) - fy0;
+        int first = -1, last = -1;
+        for (std::int64_t col = colBegin; col <= colEnd; ++col, e0 += edgeX[0], e1 += edgeX[1], e2 += edgeX[2]) {
+            if (e0 <= 0 || e1 <= 0 || e2 <= 0) continue;
+            const float dx = (static_cast<float>(col) + 0.5f) - fx0;
+            const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(fb.width) +
+                                      static_cast<std::size_t>(col);
+            float z = 0;
+            if (depthTest) {
+                z = depthPlane.at(dx, dy);
+                z = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;  // the depth range; NaN to 0
+                if (!(z < fb.depth[index])) continue;
+            }
+
+            const float q = planes[OneOverW].at(dx, dy);
+            const float inverseQ = 1.0f / q;
+            float color[4];
+            for (int c = 0; c < 4; ++c) color[c] = planes[c].at(dx, dy) * inverseQ;
+            if (textured) {
+                const float s = planes[S].at(dx, dy) * inverseQ;
+                const float t = planes[T].at(dx, dy) * inverseQ;
+                // d(P / Q) = (dP - (P / Q) dQ) / Q, in level-0 texels.
+                const float dsdx = (planes[S].a - s * planes[OneOverW].a) * inverseQ;
+                const float dsdy = (planes[S].b - s * planes[OneOverW].b) * inverseQ;
+                const float dtdx = (planes[T].a - t * planes[OneOverW].a) * inverseQ;
+                const float dtdy = (planes[T].b - t * planes[OneOverW].b) * inverseQ;
+                const float lambda =
+                    texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth, dtdy * texHeight);
+                float texel[4], fragment[4];
+                texsample::sample(sampler, s, t, lambda, texel);
+                for (int c = 0; c < 4; ++c) fragment[c] = color[c];
+                texsample::applyEnvironment(in.texture->envMode, in.texture->envColor, texel, fragment, color);
+            }
+            for (int c = 0; c < 4; ++c) {
+                const float v = color[c];
+                fb.color[4 * index + c] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // as GL clamps; NaN to 0
+            }
+            if (depthTest) fb.depth[index] = z;
+            fb.written[index] |= flags;
+            if (first < 0) first = static_cast<int>(col);
+            last = static_cast<int>(col);
+        }
+        if (first >= 0) bounds.addRow(static_cast<int>(row), first, last);
+    }
+    if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
+}
+
+}  // namespace raster

@@ -1,0 +1,52 @@
+// Texture sampling and the texture environment as OpenGL 1.x does them, for
+// the rasterizer under OpenGL's rules: the level of detail from the
+// derivatives of the texture coordinates, nearest and linear filtering within
+// a level and between levels, the wrap modes, and the environment that
+// combines texel and fragment colour. No GL: the texture is the software's
+// TextureCopy.
+//
+// Coordinates: s and t are the texture coordinates (0..1 across the image);
+// u = s * width and v = t * height are in texels of a level, texel (i, j)
+// covering [i, i + 1) x [j, j + 1). Row 0 is the image's first row, at t = 0.
+//
+// Where GL leaves the choice to the implementation, the choices follow what
+// Mesa's llvmpipe draws, measured against it (the level of detail with its
+// approximation of log2, the 8-bit weight between two levels).
+#pragma once
+
+#include "TextureCopy.h"
+
+namespace texsample {
+
+// A texture ready to sample: its state checked once per triangle.
+struct Sampler {
+    const TextureCopy* texture = nullptr;
+    int levelCount = 0;     // levels usable: all, or level 0 only when the copy's shape is not a full chain
+    bool mipmapped = false;  // the minification filter reads more than level 0
+    int minFilter = filterMode::nearest;
+    int magFilter = filterMode::nearest;
+    float magnifyUpTo = 0;  // lambda at or below this magnifies (GL's c)
+    int wrapS = wrapMode::repeat;
+    int wrapT = wrapMode::repeat;
+};
+
+// Fills sampler from texture; false when GL would not texture at all: no
+// image, or a mipmapping minification filter on a copy without every level
+// down to 1 x 1 (an incomplete texture).
+bool prepareSampler(const TextureCopy& texture, Sampler& sampler);
+
+// GL's lambda for the derivatives of u and v (in level-0 texels) along x and
+// y: log2 of rho, rho the longer of the two derivative vectors. Zero
+// derivatives give a very negative value; non-finite ones are taken as
+// magnification.
+float levelOfDetail(float dudx, float dvdx, float dudy, float dvdy);
+
+// The filtered texel at (s, t) for level of detail lambda, RGBA.
+void sample(const Sampler& sampler, float s, float t, float lambda, float out[4]);
+
+// The texture environment: the fragment's colour (clamped to 0..1) combined
+// with the texel as GL's mode says; an unknown mode replaces.
+void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4],
+                      float out[4]);
+
+}  // namespace texsample

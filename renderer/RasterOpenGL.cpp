@@ -101,8 +101,8 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     // Edge k runs from corner order[k] to order[k + 1]; its value at (X, Y)
     // is dx * (Y - ya) - dy * (X - xa), positive inside. A centre on the edge
     // is taken for a left edge (running down) or a bottom one (running
-    // right): there the value is lowered by one less, so that "> 0" after the
-    // bias means ">= 0" before it.
+    // right): there the value is raised by one, so that "> 0" after it means
+    // ">= 0" before (the values are integers).
     std::int64_t edgeX[3], edgeY[3], edgeRow[3];
     std::int64_t xMin = gx[0], xMax = gx[0], yMin = gy[0], yMax = gy[0];
     for (int i = 1; i < 3; ++i) {
@@ -119,18 +119,24 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
         const int a = order[k], b = order[(k + 1) % 3];
         const std::int64_t dx = gx[b] - gx[a], dy = gy[b] - gy[a];
         const bool tieInside = dy < 0 || (dy == 0 && dx > 0);
-        edgeRow[k] = dx * (firstY - gy[a]) - dy * (firstX - gx[a]) - (tieInside ? 0 : 1);
+        edgeRow[k] = dx * (firstY - gy[a]) - dy * (firstX - gx[a]) + (tieInside ? 1 : 0);
         edgeX[k] = -dy * step;
         edgeY[k] = dx * step;
     }
 
-    // Attribute planes over the snapped corners, in pixels.
-    const double x0 = static_cast<double>(gx[0]) / static_cast<double>(step);
-    const double y0 = static_cast<double>(gy[0]) / static_cast<double>(step);
-    const double x1 = static_cast<double>(gx[1]) / static_cast<double>(step) - x0;
-    const double y1 = static_cast<double>(gy[1]) / static_cast<double>(step) - y0;
-    const double x2 = static_cast<double>(gx[2]) / static_cast<double>(step) - x0;
-    const double y2 = static_cast<double>(gy[2]) / static_cast<double>(step) - y0;
+    // Attribute planes over the corners as given, not as snapped: llvmpipe
+    // interpolates so, and a sixteenth of a texel's difference decides
+    // nearest texels. A needle whose unsnapped area vanishes takes the
+    // snapped corners instead.
+    double x0 = windowTriangle[0].position[0], y0 = windowTriangle[0].position[1];
+    double x1 = windowTriangle[1].position[0] - x0, y1 = windowTriangle[1].position[1] - y0;
+    double x2 = windowTriangle[2].position[0] - x0, y2 = windowTriangle[2].position[1] - y0;
+    if (!((x1 * y2 - x2 * y1) * static_cast<double>(area) > 0)) {  // zero, NaN or the other way round
+        const double pixel = static_cast<double>(step);
+        x0 = static_cast<double>(gx[0]) / pixel, y0 = static_cast<double>(gy[0]) / pixel;
+        x1 = static_cast<double>(gx[1]) / pixel - x0, y1 = static_cast<double>(gy[1]) / pixel - y0;
+        x2 = static_cast<double>(gx[2]) / pixel - x0, y2 = static_cast<double>(gy[2]) / pixel - y0;
+    }
     const double inverseArea = 1.0 / (x1 * y2 - x2 * y1);
 
     double inverseW[3];

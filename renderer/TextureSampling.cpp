@@ -164,8 +164,8 @@ bool prepareSampler(const TextureCopy& texture, Sampler& sampler) {
 float levelOfDetail(float dudx, float dvdx, float dudy, float dvdy) {
     const float x = dudx * dudx + dvdx * dvdx;
     const float y = dudy * dudy + dvdy * dvdy;
+    if (std::isnan(x) || std::isnan(y)) return -1000.0f;
     const float rho2 = x > y ? x : y;
-    if (std::isnan(rho2)) return -1000.0f;
     if (std::isinf(rho2)) return 1000.0f;
     if (rho2 <= 0.0f) return -1000.0f;
     // llvmpipe takes log2 of rho squared, halved, with log2 approximated by

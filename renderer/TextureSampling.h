@@ -37,8 +37,8 @@ bool prepareSampler(const TextureCopy& texture, Sampler& sampler);
 
 // GL's lambda for the derivatives of u and v (in level-0 texels) along x and
 // y: log2 of rho, rho the longer of the two derivative vectors. Zero
-// derivatives give a very negative value; non-finite ones are taken as
-// magnification.
+// derivatives, or a NaN among them, give a very negative value (magnified);
+// an infinite one a very large value (the smallest level).
 float levelOfDetail(float dudx, float dvdx, float dudy, float dvdy);
 
 // The filtered texel at (s, t) for level of detail lambda, RGBA.

@@ -30,6 +30,7 @@ suite_unit_test(stages_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_simd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_gl_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/texture_copy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/texture_sampling_test.cpp
   LIBS stages renderer_test_support)
 
 # Sorvex's switches: each stage declines when off and runs its kernel on the

@@ -139,13 +139,16 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     }
     const double inverseArea = 1.0 / (x1 * y2 - x2 * y1);
 
+    // Equal w at the corners (a flat projection) make perspective-correct
+    // and linear interpolation the same: then the divide is left out.
     double inverseW[3];
-    bool perspective = true;
+    bool usableW = true;
     for (int i = 0; i < 3; ++i) {
         const double w = clipTriangle[i].position[3];
-        perspective = perspective && w > 0 && std::isfinite(w);
+        usableW = usableW && w > 0 && std::isfinite(w);
         inverseW[i] = 1.0 / w;
     }
+    bool perspective = usableW && !(inverseW[0] == inverseW[1] && inverseW[1] == inverseW[2]);
     if (!perspective) inverseW[0] = inverseW[1] = inverseW[2] = 1.0;
 
     texsample::Sampler sampler;
@@ -169,6 +172,7 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     if (!finite) {  // w so near 0 that q / w overflows: fall back to no perspective
         const double one[3] = {1.0, 1.0, 1.0};
         setPlanes(one);
+        perspective = false;
     }
     double zq[3];
     for (int i = 0; i < 3; ++i) zq[i] = windowTriangle[i].position[2];
@@ -179,54 +183,82 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     const bool depthTest = in.depthTest;
     const unsigned char flags = depthTest ? ColorWritten | DepthWritten : ColorWritten;
     const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+    const int envModeInUse = textured ? in.texture->envMode : envMode::replace;
+    const float* const envColor = textured ? in.texture->envColor : nullptr;
+
+    // Locals, not reads through fb: a store of written flags (unsigned char)
+    // may alias anything, which would make the compiler reload them.
+    float* const colorBuffer = fb.color.data();
+    float* const depthBuffer = fb.depth.data();
+    unsigned char* const written = fb.written.data();
+    const std::size_t stride = static_cast<std::size_t>(fb.width);
+    const std::int64_t columns = colEnd - colBegin + 1;
 
     WrittenBounds bounds;
     for (std::int64_t row = rowBegin; row <= rowEnd; ++row) {
-        std::int64_t e0 = edgeRow[0], e1 = edgeRow[1], e2 = edgeRow[2];
-        edgeRow[0] += edgeY[0], edgeRow[1] += edgeY[1], edgeRow[2] += edgeY[2];
+        // The row's covered columns, exactly, from the three edge values at
+        // its first column: edge value e + j * step > 0 solved for j.
+        std::int64_t lo = 0, hi = columns - 1;
+        for (int k = 0; k < 3; ++k) {
+            const std::int64_t e = edgeRow[k], d = edgeX[k];
+            if (d > 0) {
+                if (e <= 0) lo = std::max(lo, (-e) / d + 1);
+            } else if (d < 0) {
+                hi = e > 0 ? std::min(hi, (e - 1) / (-d)) : -1;
+            } else if (e <= 0) {
+                hi = -1;
+            }
+            edgeRow[k] += edgeY[k];
+        }
+        if (lo > hi) continue;
+
         const float dy = (static_cast<float>(row) + 0.5f) - fy0;
-        int first = -1, last = -1;
-        for (std::int64_t col = colBegin; col <= colEnd; ++col, e0 += edgeX[0], e1 += edgeX[1], e2 += edgeX[2]) {
-            if (e0 <= 0 || e1 <= 0 || e2 <= 0) continue;
+        float rowBase[AttributeCount];
+        for (int c = 0; c < AttributeCount; ++c) rowBase[c] = planes[c].q0 + planes[c].b * dy;
+        const float depthBase = depthPlane.q0 + depthPlane.b * dy;
+        const std::int64_t first = colBegin + lo, last = colBegin + hi;
+        for (std::int64_t col = first; col <= last; ++col) {
             const float dx = (static_cast<float>(col) + 0.5f) - fx0;
-            const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(fb.width) +
-                                      static_cast<std::size_t>(col);
+            const std::size_t index = static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col);
             float z = 0;
             if (depthTest) {
-                z = depthPlane.at(dx, dy);
+                z = depthBase + depthPlane.a * dx;
                 z = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;  // the depth range; NaN to 0
-                if (!(z < fb.depth[index])) continue;
+                if (!(z < depthBuffer[index])) continue;
+                depthBuffer[index] = z;
             }
 
-            const float q = planes[OneOverW].at(dx, dy);
-            const float inverseQ = 1.0f / q;
+            const float inverseQ = perspective ? 1.0f / (rowBase[OneOverW] + planes[OneOverW].a * dx) : 1.0f;
             float color[4];
-            for (int c = 0; c < 4; ++c) color[c] = planes[c].at(dx, dy) * inverseQ;
+            for (int c = 0; c < 4; ++c) color[c] = (rowBase[c] + planes[c].a * dx) * inverseQ;
             if (textured) {
-                const float s = planes[S].at(dx, dy) * inverseQ;
-                const float t = planes[T].at(dx, dy) * inverseQ;
-                // d(P / Q) = (dP - (P / Q) dQ) / Q, in level-0 texels.
-                const float dsdx = (planes[S].a - s * planes[OneOverW].a) * inverseQ;
-                const float dsdy = (planes[S].b - s * planes[OneOverW].b) * inverseQ;
-                const float dtdx = (planes[T].a - t * planes[OneOverW].a) * inverseQ;
-                const float dtdy = (planes[T].b - t * planes[OneOverW].b) * inverseQ;
-                const float lambda =
-                    texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth, dtdy * texHeight);
+                const float s = (rowBase[S] + planes[S].a * dx) * inverseQ;
+                const float t = (rowBase[T] + planes[T].a * dx) * inverseQ;
+                float lambda = 0;
+                if (sampler.lodMatters) {
+                    // d(P / Q) = (dP - (P / Q) dQ) / Q, in level-0 texels.
+                    const float dsdx = (planes[S].a - s * planes[OneOverW].a) * inverseQ;
+                    const float dsdy = (planes[S].b - s * planes[OneOverW].b) * inverseQ;
+                    const float dtdx = (planes[T].a - t * planes[OneOverW].a) * inverseQ;
+                    const float dtdy = (planes[T].b - t * planes[OneOverW].b) * inverseQ;
+                    lambda = texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth,
+                                                      dtdy * texHeight);
+                }
                 float texel[4], fragment[4];
                 texsample::sample(sampler, s, t, lambda, texel);
                 for (int c = 0; c < 4; ++c) fragment[c] = color[c];
-                texsample::applyEnvironment(in.texture->envMode, in.texture->envColor, texel, fragment, color);
+                texsample::applyEnvironment(envModeInUse, envColor, texel, fragment, color);
             }
+            float* out = colorBuffer + 4 * index;
             for (int c = 0; c < 4; ++c) {
                 const float v = color[c];
-                fb.color[4 * index + c] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // as GL clamps; NaN to 0
+                out[c] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // as GL clamps; NaN to 0
             }
-            if (depthTest) fb.depth[index] = z;
-            fb.written[index] |= flags;
-            if (first < 0) first = static_cast<int>(col);
-            last = static_cast<int>(col);
+            written[index] |= flags;
         }
-        if (first >= 0) bounds.addRow(static_cast<int>(row), first, last);
+        // Every column of the span is covered; with the depth test some may
+        // not have been written, which the bounds may still hold.
+        bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
     }
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }

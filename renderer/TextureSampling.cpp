@@ -7,8 +7,11 @@
 #include "TextureSampling.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 namespace texsample {
 namespace {
@@ -30,6 +33,10 @@ int levelSide(int side, int level) { return std::max(1, side >> level); }
 // falls on the border (GL_CLAMP and GL_CLAMP_TO_BORDER outside the image).
 // i is a floor already, as a double so that any float fits.
 bool wrapIndex(double i, int size, int wrap, int& out) {
+    if (i >= 0 && i < size) {  // the common case, for every mode
+        out = static_cast<int>(i);
+        return true;
+    }
     if (std::isnan(i)) i = 0;
     switch (wrap) {
         case wrapMode::repeat: {
@@ -156,6 +163,7 @@ bool prepareSampler(const TextureCopy& texture, Sampler& sampler) {
                                    texture.minFilter == filterMode::nearestMipmapLinear)
                               ? 0.5f
                               : 0.0f;
+    sampler.lodMatters = sampler.mipmapped || texture.minFilter != texture.magFilter;
     sampler.wrapS = texture.wrapS;
     sampler.wrapT = texture.wrapT;
     return true;
@@ -171,9 +179,14 @@ float levelOfDetail(float dudx, float dvdx, float dudy, float dvdy) {
     // llvmpipe takes log2 of rho squared, halved, with log2 approximated by
     // the exponent plus the mantissa's fraction (exact at powers of two, up
     // to 0.086 low between them); measured, it draws exactly these levels.
-    int exponent = 0;
-    const float mantissa = std::frexp(rho2, &exponent);  // in [0.5, 1)
-    return 0.5f * (static_cast<float>(exponent - 1) + (2.0f * mantissa - 1.0f));
+    // Read from the float's bits: a normal rho^2 is (1 + m) * 2^e with m in
+    // [0, 1), so log2 is taken as e + m. A subnormal one is far below any
+    // level anyway.
+    if (rho2 < std::numeric_limits<float>::min()) return -1000.0f;
+    const auto bits = std::bit_cast<std::uint32_t>(rho2);
+    const int exponent = static_cast<int>(bits >> 23) - 127;
+    const float fraction = static_cast<float>(bits & 0x7FFFFFu) * (1.0f / 8388608.0f);
+    return 0.5f * (static_cast<float>(exponent) + fraction);
 }
 
 void sample(const Sampler& sm, float s, float t, float lambda, float out[4]) {

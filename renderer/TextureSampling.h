@@ -28,6 +28,9 @@ struct Sampler {
     float magnifyUpTo = 0;  // lambda at or below this magnifies (GL's c)
     int wrapS = wrapMode::repeat;
     int wrapT = wrapMode::repeat;
+    // Both filters are the same and level 0 is the only one read: the level
+    // of detail changes nothing, and need not be worked out.
+    bool lodMatters = true;
 };
 
 // Fills sampler from texture; false when GL would not texture at all: no

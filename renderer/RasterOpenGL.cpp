@@ -68,8 +68,8 @@ enum { R, G, B, A, S, T, OneOverW, AttributeCount };
 
 }  // namespace
 
-void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle,
-                     FrameBuffer& fb, int& numRasterized) {
+void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
+                     int& numRasterized) {
     // Grid units of half a sub-pixel, so that pixel centres are whole units
     // even with no sub-pixel bits at all.
     const int bits = std::clamp(in.rules.subpixelBits, 0, 12);
@@ -241,8 +241,8 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
                     const float dsdy = (planes[S].b - s * planes[OneOverW].b) * inverseQ;
                     const float dtdx = (planes[T].a - t * planes[OneOverW].a) * inverseQ;
                     const float dtdy = (planes[T].b - t * planes[OneOverW].b) * inverseQ;
-                    lambda = texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth,
-                                                      dtdy * texHeight);
+                    lambda =
+                        texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth, dtdy * texHeight);
                 }
                 float texel[4], fragment[4];
                 texsample::sample(sampler, s, t, lambda, texel);

@@ -77,8 +77,8 @@ struct Level {
 };
 
 void copyTexel(const Sampler& sm, const Level& level, int i, int j, bool inS, bool inT, float out[4]) {
-    const float* texel = inS && inT ? level.texels + 4 * (static_cast<std::size_t>(j) * level.width + i)
-                                    : sm.texture->borderColor;
+    const float* texel =
+        inS && inT ? level.texels + 4 * (static_cast<std::size_t>(j) * level.width + i) : sm.texture->borderColor;
     for (int k = 0; k < 4; ++k) out[k] = texel[k];
 }
 
@@ -158,11 +158,11 @@ bool prepareSampler(const TextureCopy& texture, Sampler& sampler) {
     sampler.magFilter = texture.magFilter;
     sampler.mipmapped = isMipmapFilter(texture.minFilter);
     if (sampler.mipmapped && !fullChain) return false;  // incomplete: GL textures nothing
-    sampler.magnifyUpTo = texture.magFilter == filterMode::linear &&
-                                  (texture.minFilter == filterMode::nearestMipmapNearest ||
-                                   texture.minFilter == filterMode::nearestMipmapLinear)
-                              ? 0.5f
-                              : 0.0f;
+    sampler.magnifyUpTo =
+        texture.magFilter == filterMode::linear && (texture.minFilter == filterMode::nearestMipmapNearest ||
+                                                    texture.minFilter == filterMode::nearestMipmapLinear)
+            ? 0.5f
+            : 0.0f;
     sampler.lodMatters = sampler.mipmapped || texture.minFilter != texture.magFilter;
     sampler.wrapS = texture.wrapS;
     sampler.wrapT = texture.wrapT;
@@ -221,8 +221,7 @@ void sample(const Sampler& sm, float s, float t, float lambda, float out[4]) {
     filterLevel(sm, 0, linearFilter, s, t, out);  // GL_NEAREST or GL_LINEAR: level 0 only
 }
 
-void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4],
-                      float out[4]) {
+void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4], float out[4]) {
     float f[4];
     for (int k = 0; k < 4; ++k) f[k] = fragment[k] > 0.0f ? (fragment[k] < 1.0f ? fragment[k] : 1.0f) : 0.0f;
     const float at = texel[3];

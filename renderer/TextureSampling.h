@@ -21,7 +21,7 @@ namespace texsample {
 // A texture ready to sample: its state checked once per triangle.
 struct Sampler {
     const TextureCopy* texture = nullptr;
-    int levelCount = 0;     // levels usable: all, or level 0 only when the copy's shape is not a full chain
+    int levelCount = 0;      // levels usable: all, or level 0 only when the copy's shape is not a full chain
     bool mipmapped = false;  // the minification filter reads more than level 0
     int minFilter = filterMode::nearest;
     int magFilter = filterMode::nearest;
@@ -49,7 +49,6 @@ void sample(const Sampler& sampler, float s, float t, float lambda, float out[4]
 
 // The texture environment: the fragment's colour (clamped to 0..1) combined
 // with the texel as GL's mode says; an unknown mode replaces.
-void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4],
-                      float out[4]);
+void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4], float out[4]);
 
 }  // namespace texsample

@@ -196,9 +196,9 @@ TEST_P(StagesRasterGL, CornersSnapToTheSubPixelGrid) {
         bool column1;
     };
     const Case cases[] = {
-        {8, 1.0f / 1024, true},  {8, 1.0f / 512, true},   {8, 3.0f / 1024, false}, {8, -3.0f / 1024, true},
-        {8, 1.0f / 256, false},  {4, 1.0f / 64, true},    {4, 3.0f / 64, false},   {0, -0.4f, true},
-        {0, 0.4f, false},
+        {8, 1.0f / 1024, true},  {8, 1.0f / 512, true},  {8, 3.0f / 1024, false},
+        {8, -3.0f / 1024, true}, {8, 1.0f / 256, false}, {4, 1.0f / 64, true},
+        {4, 3.0f / 64, false},   {0, -0.4f, true},       {0, 0.4f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, d = " + std::to_string(c.d));
@@ -307,9 +307,12 @@ TEST_P(StagesRasterGL, MipmapLevelFollowsTheScale) {
         float level;  // the level a pixel shows (blue), a fraction between two
     };
     const Case cases[] = {
-        {64, filterMode::linearMipmapLinear, 0},   {32, filterMode::linearMipmapLinear, 1},
-        {16, filterMode::nearestMipmapLinear, 2},  {8, filterMode::nearestMipmapNearest, 3},
-        {1, filterMode::linearMipmapLinear, 6},    {32, filterMode::nearest, 0},
+        {64, filterMode::linearMipmapLinear, 0},
+        {32, filterMode::linearMipmapLinear, 1},
+        {16, filterMode::nearestMipmapLinear, 2},
+        {8, filterMode::nearestMipmapNearest, 3},
+        {1, filterMode::linearMipmapLinear, 6},
+        {32, filterMode::nearest, 0},
         // 64 / 24: lambda 1.389 by llvmpipe's log2 (1.415 exactly), blended
         // in 1/256 steps.
         {24, filterMode::linearMipmapLinear, 1 + 99.0f / 256},
@@ -337,7 +340,10 @@ TEST_P(StagesRasterGL, TextureStateDecidesTheColour) {
         {"replace", 1, filterMode::nearest, envMode::replace, {1 / 64.0f, 1 / 64.0f, 0, 8 / 64.0f}},
         {"modulate", 1, filterMode::nearest, envMode::modulate, {0.5f / 64, 0.5f / 64, 0, 4 / 64.0f}},
         // Texel alpha 1/8 lets 7/8 of the fragment's colour through.
-        {"decal", 1, filterMode::nearest, envMode::decal,
+        {"decal",
+         1,
+         filterMode::nearest,
+         envMode::decal,
          {0.5f * 7 / 8 + 1 / 512.0f, 0.5f * 7 / 8 + 1 / 512.0f, 0.5f * 7 / 8, 0.5f}},
         // A mipmapping filter without the levels down to 1 x 1: GL textures nothing.
         {"incomplete_mipmaps", 2, filterMode::linearMipmapLinear, envMode::replace, {0.5f, 0.5f, 0.5f, 0.5f}},
@@ -373,14 +379,10 @@ TEST_P(StagesRasterGL, OddTexturesAndOddTrianglesStayFinite) {
     Corner farS{60, 60};
     farS.s = 3e9f, farS.t = -7e12f;
     const Case cases[] = {
-        {"needle", {0, 0}, {63, 0.001f}, {63, 0.002f}},
-        {"degenerate_line", {0, 0}, {10, 10}, {20, 20}},
-        {"single_point", {5, 5}, {5, 5}, {5, 5}},
-        {"w_near_zero", wTiny, {60, 0}, {0, 60}},
-        {"w_negative", wNegative, {60, 0}, {0, 60}},
-        {"texture_coordinates_far_out", {0, 0}, {60, 0}, farS},
-        {"huge_corner", {0, 0}, {1e30f, 0}, {0, 60}},
-        {"infinite_corner", {0, 0}, {inf, 0}, {0, 60}},
+        {"needle", {0, 0}, {63, 0.001f}, {63, 0.002f}}, {"degenerate_line", {0, 0}, {10, 10}, {20, 20}},
+        {"single_point", {5, 5}, {5, 5}, {5, 5}},       {"w_near_zero", wTiny, {60, 0}, {0, 60}},
+        {"w_negative", wNegative, {60, 0}, {0, 60}},    {"texture_coordinates_far_out", {0, 0}, {60, 0}, farS},
+        {"huge_corner", {0, 0}, {1e30f, 0}, {0, 60}},   {"infinite_corner", {0, 0}, {inf, 0}, {0, 60}},
         {"nan_corner", {0, 0}, {nan, 0}, {0, 60}},
     };
     const int sizes[][2] = {{1, 1}, {5, 3}, {7, 1}};

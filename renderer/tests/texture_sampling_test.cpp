@@ -54,9 +54,9 @@ TEST(TextureSampling, LevelOfDetailFromTheLongerDerivative) {
         SCOPED_TRACE(c.name);
         EXPECT_FLOAT_EQ(texsample::levelOfDetail(c.dudx, c.dvdx, c.dudy, c.dvdy), c.lambda);
     }
-    EXPECT_LT(texsample::levelOfDetail(0, 0, 0, 0), -100);     // no change: magnified
-    EXPECT_LT(texsample::levelOfDetail(nan, 0, 0, 1), -100);   // NaN: magnified
-    EXPECT_GT(texsample::levelOfDetail(inf, 0, 0, 1), 100);    // infinite: the smallest level
+    EXPECT_LT(texsample::levelOfDetail(0, 0, 0, 0), -100);    // no change: magnified
+    EXPECT_LT(texsample::levelOfDetail(nan, 0, 0, 1), -100);  // NaN: magnified
+    EXPECT_GT(texsample::levelOfDetail(inf, 0, 0, 1), 100);   // infinite: the smallest level
 }
 
 TEST(TextureSampling, LinearWeightsAndWrapModes) {
@@ -83,8 +83,8 @@ TEST(TextureSampling, LinearWeightsAndWrapModes) {
         {"clamp_nearest_at_one", wrapMode::clamp, filterMode::nearest, 1.0f, 7 / 8.0f, 0},
         {"clamp_linear_at_one", wrapMode::clamp, filterMode::linear, 1.0f, 3.5f / 8, 0.5f},
         {"border_nearest_outside", wrapMode::clampToBorder, filterMode::nearest, 1.5f, 0, 1},
-        {"nan_coordinate_stays_inside", wrapMode::repeat, filterMode::linear,
-         std::numeric_limits<float>::quiet_NaN(), 0, 0},
+        {"nan_coordinate_stays_inside", wrapMode::repeat, filterMode::linear, std::numeric_limits<float>::quiet_NaN(),
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +131,12 @@ TEST(TextureSampling, LevelsChosenAsGLChoosesThem) {
         float lambda, grey;
     };
     const Case cases[] = {
-        {filterMode::nearestMipmapNearest, 0.4f, 0},       {filterMode::nearestMipmapNearest, 0.5f, 0},
-        {filterMode::nearestMipmapNearest, 0.6f, 1 / 8.0f}, {filterMode::linearMipmapNearest, 1.6f, 2 / 8.0f},
-        {filterMode::nearestMipmapLinear, 1.25f, 1.25f / 8}, {filterMode::linearMipmapLinear, 2.5f, 2.5f / 8},
+        {filterMode::nearestMipmapNearest, 0.4f, 0},
+        {filterMode::nearestMipmapNearest, 0.5f, 0},
+        {filterMode::nearestMipmapNearest, 0.6f, 1 / 8.0f},
+        {filterMode::linearMipmapNearest, 1.6f, 2 / 8.0f},
+        {filterMode::nearestMipmapLinear, 1.25f, 1.25f / 8},
+        {filterMode::linearMipmapLinear, 2.5f, 2.5f / 8},
         {filterMode::linearMipmapLinear, 9.0f, 3 / 8.0f},  // past the last level: the last
         {filterMode::linearMipmapLinear, 1000.0f, 3 / 8.0f},
         // The weight between levels goes in 1/256 steps, truncated.

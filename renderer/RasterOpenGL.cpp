@@ -34,6 +34,8 @@
 namespace raster {
 namespace {
 
+using texsample::unitClamp;
+
 // Grid coordinates are kept below this, so that every edge value (a
 // difference of products of differences) fits in 64 bits.
 constexpr double kGridLimit = 536870912.0;  // 2^29
@@ -223,7 +225,7 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
             float z = 0;
             if (depthTest) {
                 z = depthBase + depthPlane.a * dx;
-                z = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;  // the depth range; NaN to 0
+                z = unitClamp(z);  // the depth range
                 if (!(z < depthBuffer[index])) continue;
                 depthBuffer[index] = z;
             }
@@ -252,7 +254,7 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
             float* out = colorBuffer + 4 * index;
             for (int c = 0; c < 4; ++c) {
                 const float v = color[c];
-                out[c] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // as GL clamps; NaN to 0
+                out[c] = unitClamp(v);  // as GL clamps
             }
             written[index] |= flags;
         }

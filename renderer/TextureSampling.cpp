@@ -85,6 +85,11 @@ void copyTexel(const Sampler& sm, const Level& level, int i, int j, bool inS, bo
 void nearest(const Sampler& sm, const Level& level, float s, float t, float out[4]) {
     const float u = clampedCoordinate(s, sm.wrapS) * static_cast<float>(level.width);
     const float v = clampedCoordinate(t, sm.wrapT) * static_cast<float>(level.height);
+    if (u >= 0.0f && u < static_cast<float>(level.width) && v >= 0.0f && v < static_cast<float>(level.height)) {
+        // Inside the level (so not NaN): every wrap mode takes the floor as it is.
+        copyTexel(sm, level, static_cast<int>(u), static_cast<int>(v), true, true, out);
+        return;
+    }
     // Under GL_CLAMP, s = 1 gives u = width: the last texel, not the border.
     const int wrapS = sm.wrapS == wrapMode::clamp ? wrapMode::clampToEdge : sm.wrapS;
     const int wrapT = sm.wrapT == wrapMode::clamp ? wrapMode::clampToEdge : sm.wrapT;
@@ -101,16 +106,27 @@ void linear(const Sampler& sm, const Level& level, float s, float t, float out[4
     // A NaN or infinite coordinate has no fraction: weight it all on one texel.
     const float a = std::isfinite(u) ? u - fu : 0.0f;
     const float b = std::isfinite(v) ? v - fv : 0.0f;
-    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    const bool in0 = wrapIndex(fu, level.width, sm.wrapS, i0);
-    const bool in1 = wrapIndex(static_cast<double>(fu) + 1, level.width, sm.wrapS, i1);
-    const bool jn0 = wrapIndex(fv, level.height, sm.wrapT, j0);
-    const bool jn1 = wrapIndex(static_cast<double>(fv) + 1, level.height, sm.wrapT, j1);
-    float t00[4], t10[4], t01[4], t11[4];
-    copyTexel(sm, level, i0, j0, in0, jn0, t00);
-    copyTexel(sm, level, i1, j0, in1, jn0, t10);
-    copyTexel(sm, level, i0, j1, in0, jn1, t01);
-    copyTexel(sm, level, i1, j1, in1, jn1, t11);
+    const float *t00, *t10, *t01, *t11;
+    float border[4][4];
+    if (fu >= 0.0f && fu < static_cast<float>(level.width - 1) && fv >= 0.0f &&
+        fv < static_cast<float>(level.height - 1)) {
+        // All four texels inside the level: no mode wraps or clamps them.
+        t00 = level.texels + 4 * (static_cast<std::size_t>(fv) * level.width + static_cast<std::size_t>(fu));
+        t10 = t00 + 4;
+        t01 = t00 + 4 * static_cast<std::size_t>(level.width);
+        t11 = t01 + 4;
+    } else {
+        int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+        const bool in0 = wrapIndex(fu, level.width, sm.wrapS, i0);
+        const bool in1 = wrapIndex(static_cast<double>(fu) + 1, level.width, sm.wrapS, i1);
+        const bool jn0 = wrapIndex(fv, level.height, sm.wrapT, j0);
+        const bool jn1 = wrapIndex(static_cast<double>(fv) + 1, level.height, sm.wrapT, j1);
+        copyTexel(sm, level, i0, j0, in0, jn0, border[0]);
+        copyTexel(sm, level, i1, j0, in1, jn0, border[1]);
+        copyTexel(sm, level, i0, j1, in0, jn1, border[2]);
+        copyTexel(sm, level, i1, j1, in1, jn1, border[3]);
+        t00 = border[0], t10 = border[1], t01 = border[2], t11 = border[3];
+    }
     for (int k = 0; k < 4; ++k) {
         const float bottom = t00[k] + a * (t10[k] - t00[k]);
         const float top = t01[k] + a * (t11[k] - t01[k]);
@@ -223,7 +239,7 @@ void sample(const Sampler& sm, float s, float t, float lambda, float out[4]) {
 
 void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4], float out[4]) {
     float f[4];
-    for (int k = 0; k < 4; ++k) f[k] = fragment[k] > 0.0f ? (fragment[k] < 1.0f ? fragment[k] : 1.0f) : 0.0f;
+    for (int k = 0; k < 4; ++k) f[k] = unitClamp(fragment[k]);
     const float at = texel[3];
     switch (mode) {
         case envMode::modulate:

@@ -18,6 +18,12 @@
 
 namespace texsample {
 
+// v clamped to 0..1, NaN to 0; branch-free (maxss, minss).
+inline float unitClamp(float v) {
+    const float atLeast0 = 0.0f < v ? v : 0.0f;
+    return atLeast0 < 1.0f ? atLeast0 : 1.0f;
+}
+
 // A texture ready to sample: its state checked once per triangle.
 struct Sampler {
     const TextureCopy* texture = nullptr;

@@ -219,6 +219,7 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
         for (int c = 0; c < AttributeCount; ++c) rowBase[c] = planes[c].q0 + planes[c].b * dy;
         const float depthBase = depthPlane.q0 + depthPlane.b * dy;
         const std::int64_t first = colBegin + lo, last = colBegin + hi;
+        bool rowWritten = false;
         for (std::int64_t col = first; col <= last; ++col) {
             const float dx = (static_cast<float>(col) + 0.5f) - fx0;
             const std::size_t index = static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col);
@@ -257,10 +258,12 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
                 out[c] = unitClamp(v);  // as GL clamps
             }
             written[index] |= flags;
+            rowWritten = true;
         }
-        // Every column of the span is covered; with the depth test some may
-        // not have been written, which the bounds may still hold.
-        bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
+        // The span holds every pixel written on the row (the depth test may
+        // have left some of it out); a row with none adds nothing, so that
+        // nothing is pending when nothing was written.
+        if (rowWritten) bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
     }
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }

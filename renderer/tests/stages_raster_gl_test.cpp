@@ -75,11 +75,19 @@ protected:
 
     const float* color(int x, int y) const { return &fb.color[(std::size_t(y) * fb.width + x) * 4]; }
     float depth(int x, int y) const { return fb.depth[std::size_t(y) * fb.width + x]; }
+    // The pixels flagged as written; every case also holds the pending
+    // bounds to them: they hold them all, and are empty exactly when none is.
     PixelSet written() const {
         PixelSet set;
         for (int y = 0; y < fb.height; ++y)
             for (int x = 0; x < fb.width; ++x)
                 if (fb.written[std::size_t(y) * fb.width + x] & ColorWritten) set.insert({x, y});
+        EXPECT_EQ(fb.hasPending(), !set.empty());
+        for (const Pixel& p : set) {
+            EXPECT_TRUE(p.first >= fb.pendingX0 && p.first <= fb.pendingX1 && p.second >= fb.pendingY0 &&
+                        p.second <= fb.pendingY1)
+                << p.first << "," << p.second << " outside the pending bounds";
+        }
         return set;
     }
 
@@ -261,6 +269,13 @@ TEST_P(StagesRasterGL, DepthIsLinearInWindowSpaceAndTestedAsLess) {
     // Beyond the far end it is clamped to 1, which is not less than the cleared 1.
     EXPECT_EQ(color(60, 1)[0], kUnwritten);
     EXPECT_EQ(depth(60, 1), 1.0f);
+
+    // Hidden wholly behind what is there: nothing written, nothing pending.
+    SetUp();
+    in.depthTest = true;
+    fb.depth.assign(fb.depth.size(), 0.0f);
+    draw(a, b, c);
+    EXPECT_TRUE(written().empty());
 
     // Without the depth test nothing of depth is read or written.
     SetUp();

@@ -27,9 +27,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "RasterSetup.h"
 #include "TextureSampling.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 namespace {
@@ -68,10 +73,73 @@ std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
 
 enum { R, G, B, A, S, T, OneOverW, AttributeCount };
 
+// One row's span of an untextured triangle, four pixels at a time in SSE2
+// lanes: every lane takes exactly the single-precision operations of the
+// plain loop in rasterizeOpenGL, in the same order, so both write the same
+// bits. Every pixel of the span is covered; only the depth test leaves some
+// out. Returns whether any pixel was written.
+struct UntexturedRow {
+    float fx0, depthBase, depthA, base[5], a[5];  // r, g, b, a, 1 / w
+    bool depthTest, perspective;
+    unsigned char flags;
+};
+
+#if defined(__SSE2__)
+bool untexturedSpanSimd(const UntexturedRow& r, std::int64_t first, std::int64_t last, float* colorRow, float* depthRow,
+                        unsigned char* writtenRow) {
+    const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), fx0 = _mm_set1_ps(r.fx0);
+    bool any = false;
+    for (std::int64_t col = first; col <= last; col += 4) {
+        const int lanes = static_cast<int>(std::min<std::int64_t>(4, last - col + 1));
+        const __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(col)), laneOffsets);  // exact
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(x, half), fx0);
+        int bits = (1 << lanes) - 1;
+        if (r.depthTest) {
+            __m128 z = _mm_add_ps(_mm_set1_ps(r.depthBase), _mm_mul_ps(_mm_set1_ps(r.depthA), dx));
+            z = _mm_min_ps(_mm_max_ps(z, zero), one);  // as unitClamp: NaN to 0
+            alignas(16) float stored[4] = {0, 0, 0, 0};
+            if (lanes == 4) {
+                _mm_store_ps(stored, _mm_loadu_ps(depthRow + col));
+            } else {
+                std::memcpy(stored, depthRow + col, sizeof(float) * lanes);
+            }
+            const __m128 old = _mm_load_ps(stored);
+            const __m128 pass = _mm_cmplt_ps(z, old);
+            bits &= _mm_movemask_ps(pass);
+            if (bits == 0) continue;
+            const __m128 kept = _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, old));
+            if (lanes == 4) {
+                _mm_storeu_ps(depthRow + col, kept);
+            } else {
+                _mm_store_ps(stored, kept);
+                std::memcpy(depthRow + col, stored, sizeof(float) * lanes);
+            }
+        }
+        __m128 inverseQ = one;
+        if (r.perspective) {
+            inverseQ = _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(r.base[4]), _mm_mul_ps(_mm_set1_ps(r.a[4]), dx)));
+        }
+        __m128 c[4];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(r.base[k]), _mm_mul_ps(_mm_set1_ps(r.a[k]), dx)), inverseQ);
+            c[k] = _mm_min_ps(_mm_max_ps(c[k], zero), one);
+        }
+        _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);  // now one pixel's RGBA per register
+        for (int lane = 0; lane < lanes; ++lane) {
+            if (!(bits & (1 << lane))) continue;
+            _mm_storeu_ps(colorRow + 4 * (col + lane), c[lane]);
+            writtenRow[col + lane] |= r.flags;
+        }
+        any = true;
+    }
+    return any;
+}
+#endif
 }  // namespace
 
 void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
-                     int& numRasterized) {
+                     int& numRasterized, RasterLoop loop) {
     // Grid units of half a sub-pixel, so that pixel centres are whole units
     // even with no sub-pixel bits at all.
     const int bits = std::clamp(in.rules.subpixelBits, 0, 12);
@@ -220,6 +288,18 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
         const float depthBase = depthPlane.q0 + depthPlane.b * dy;
         const std::int64_t first = colBegin + lo, last = colBegin + hi;
         bool rowWritten = false;
+#if defined(__SSE2__)
+        if (loop == RasterLoop::Simd && !textured) {
+            UntexturedRow r{fx0, depthBase, depthPlane.a, {}, {}, depthTest, perspective, flags};
+            for (int c = 0; c < 4; ++c) r.base[c] = rowBase[c], r.a[c] = planes[c].a;
+            r.base[4] = rowBase[OneOverW], r.a[4] = planes[OneOverW].a;
+            const std::size_t rowStart = static_cast<std::size_t>(row) * stride;
+            if (untexturedSpanSimd(r, first, last, colorBuffer + 4 * rowStart, depthBuffer + rowStart,
+                                   written + rowStart))
+                bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
+            continue;
+        }
+#endif
         for (std::int64_t col = first; col <= last; ++col) {
             const float dx = (static_cast<float>(col) + 0.5f) - fx0;
             const std::size_t index = static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col);

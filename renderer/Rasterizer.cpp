@@ -132,7 +132,7 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
                       int& numRasterized, RasterLoop loop) {
     using namespace raster;
     if (in.rules.openGL) {
-        rasterizeOpenGL(in, windowTriangle, clipTriangle, fb, numRasterized);
+        rasterizeOpenGL(in, windowTriangle, clipTriangle, fb, numRasterized, loop);
         return;
     }
 

@@ -63,8 +63,8 @@ void triangulate(const VertexList& in, VertexList& out);
 // R: one triangle (window-space corners, and their clip-space records for w)
 // into fb. Adds 1 to numRasterized unless the cull test drops the triangle
 // (Rasterizer.cpp). Both loops write the same pixels; Simd is the fast one.
-// Under OpenGL's rules (in.rules) one loop of its own serves both choices
-// (RasterOpenGL.cpp).
+// Under OpenGL's rules (in.rules) the stage is RasterOpenGL.cpp, where the two
+// choices are bit-identical too.
 void rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
                int& numRasterized, RasterLoop loop = RasterLoop::Simd);
 

@@ -15,8 +15,14 @@
 //
 // Choices GL leaves open, taken as Mesa's llvmpipe takes them (found by
 // drawing test triangles with it): the left-and-bottom tie rule (llvmpipe's
-// top-left rule in its y-down framebuffer), half to even in the snapping, and
-// the level of detail of TextureSampling.cpp.
+// top-left rule in its y-down framebuffer), half to even in the snapping,
+// attributes interpolated from the corners as given rather than as snapped,
+// and the level of detail of TextureSampling.cpp.
+//
+// The covered columns of each row are solved exactly from the integer edge
+// values, so no pixel is tested that is not drawn. The SIMD choice of the
+// loop takes untextured spans four pixels at a time; textured pixels go one
+// by one in both.
 //
 // A zero-area triangle on the grid draws nothing (it is still counted). A
 // triangle whose corners are not finite, or lie beyond the grid's reach

@@ -2,8 +2,8 @@
 // sub-pixel snapping, perspective-correct colour, GL_LESS depth, texels and
 // mipmap levels as GL chooses them, and inputs that must not break it. The
 // expected pixel sets are the ones llvmpipe draws for the same triangles.
-// Every case runs through both loop choices, which under these rules share
-// one loop.
+// Every case runs through both loop choices (the plain loop, and the one
+// that takes untextured spans in SSE2 lanes).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -59,8 +59,8 @@ float coordinate(std::mt19937& rng, float lo, float hi) {
 }
 
 TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
-    // Under OpenGL's rules one loop serves both choices; the pass holds the
-    // dispatch to that.
+    // Once under the designed rules and once under OpenGL's, whose SIMD
+    // choice takes untextured spans in lanes.
     for (const bool openGL : {false, true}) {
         SCOPED_TRACE(openGL ? "OpenGL rules" : "designed rules");
         std::mt19937 rng(20240611);

@@ -333,8 +333,12 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
                     lambda =
                         texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth, dtdy * texHeight);
                 }
-                float texel[4], fragment[4];
-                texsample::sample(sampler, s, t, lambda, texel);
+                const float* texel = sampler.nearestOnly ? texsample::nearestTexelInside(sampler, s, t) : nullptr;
+                float sampled[4], fragment[4];
+                if (texel == nullptr) {
+                    texsample::sample(sampler, s, t, lambda, sampled);
+                    texel = sampled;
+                }
                 for (int c = 0; c < 4; ++c) fragment[c] = color[c];
                 texsample::applyEnvironment(envModeInUse, envColor, texel, fragment, color);
             }

@@ -180,6 +180,7 @@ bool prepareSampler(const TextureCopy& texture, Sampler& sampler) {
             ? 0.5f
             : 0.0f;
     sampler.lodMatters = sampler.mipmapped || texture.minFilter != texture.magFilter;
+    sampler.nearestOnly = texture.minFilter == filterMode::nearest && texture.magFilter == filterMode::nearest;
     sampler.wrapS = texture.wrapS;
     sampler.wrapT = texture.wrapT;
     return true;
@@ -235,32 +236,6 @@ void sample(const Sampler& sm, float s, float t, float lambda, float out[4]) {
         return;
     }
     filterLevel(sm, 0, linearFilter, s, t, out);  // GL_NEAREST or GL_LINEAR: level 0 only
-}
-
-void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4], float out[4]) {
-    float f[4];
-    for (int k = 0; k < 4; ++k) f[k] = unitClamp(fragment[k]);
-    const float at = texel[3];
-    switch (mode) {
-        case envMode::modulate:
-            for (int k = 0; k < 4; ++k) out[k] = f[k] * texel[k];
-            return;
-        case envMode::decal:
-            for (int k = 0; k < 3; ++k) out[k] = f[k] * (1.0f - at) + texel[k] * at;
-            out[3] = f[3];
-            return;
-        case envMode::blend:
-            for (int k = 0; k < 3; ++k) out[k] = f[k] * (1.0f - texel[k]) + envColor[k] * texel[k];
-            out[3] = f[3] * at;
-            return;
-        case envMode::add:
-            for (int k = 0; k < 3; ++k) out[k] = std::min(f[k] + texel[k], 1.0f);
-            out[3] = f[3] * at;
-            return;
-        default:  // GL_REPLACE
-            for (int k = 0; k < 4; ++k) out[k] = texel[k];
-            return;
-    }
 }
 
 }  // namespace texsample

@@ -14,6 +14,9 @@
 // approximation of log2, the 8-bit weight between two levels).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 #include "TextureCopy.h"
 
 namespace texsample {
@@ -37,6 +40,8 @@ struct Sampler {
     // Both filters are the same and level 0 is the only one read: the level
     // of detail changes nothing, and need not be worked out.
     bool lodMatters = true;
+    // GL_NEAREST both ways: always the one texel of level 0 under (s, t).
+    bool nearestOnly = false;
 };
 
 // Fills sampler from texture; false when GL would not texture at all: no
@@ -53,8 +58,46 @@ float levelOfDetail(float dudx, float dvdx, float dudy, float dvdy);
 // The filtered texel at (s, t) for level of detail lambda, RGBA.
 void sample(const Sampler& sampler, float s, float t, float lambda, float out[4]);
 
+// The texel of a nearestOnly sampler at (s, t) when it lies inside level 0
+// without wrapping (the common case, read in place); null otherwise, and
+// then sample() finds it. The same texel sample() would take.
+inline const float* nearestTexelInside(const Sampler& sm, float s, float t) {
+    const TextureCopy& tex = *sm.texture;
+    const float u = s * static_cast<float>(tex.width), v = t * static_cast<float>(tex.height);
+    if (!(u >= 0.0f && u < static_cast<float>(tex.width) && v >= 0.0f && v < static_cast<float>(tex.height)))
+        return nullptr;  // also for NaN
+    return tex.levels[0] +
+           4 * (static_cast<std::size_t>(v) * static_cast<std::size_t>(tex.width) + static_cast<std::size_t>(u));
+}
+
 // The texture environment: the fragment's colour (clamped to 0..1) combined
-// with the texel as GL's mode says; an unknown mode replaces.
-void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4], float out[4]);
+// with the texel as GL's mode says; an unknown mode replaces. Inline, as it
+// runs once per textured pixel.
+inline void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4],
+                             float out[4]) {
+    float f[4];
+    for (int k = 0; k < 4; ++k) f[k] = unitClamp(fragment[k]);
+    const float at = texel[3];
+    switch (mode) {
+        case envMode::modulate:
+            for (int k = 0; k < 4; ++k) out[k] = f[k] * texel[k];
+            return;
+        case envMode::decal:
+            for (int k = 0; k < 3; ++k) out[k] = f[k] * (1.0f - at) + texel[k] * at;
+            out[3] = f[3];
+            return;
+        case envMode::blend:
+            for (int k = 0; k < 3; ++k) out[k] = f[k] * (1.0f - texel[k]) + envColor[k] * texel[k];
+            out[3] = f[3] * at;
+            return;
+        case envMode::add:
+            for (int k = 0; k < 3; ++k) out[k] = std::min(f[k] + texel[k], 1.0f);
+            out[3] = f[3] * at;
+            return;
+        default:  // GL_REPLACE
+            for (int k = 0; k < 4; ++k) out[k] = texel[k];
+            return;
+    }
+}
 
 }  // namespace texsample

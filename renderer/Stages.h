@@ -39,8 +39,7 @@ struct RasterInputs {
     bool depthTest = false;
     bool cullFace = false;
     bool texture2D = false;
-    const TextureCopy* texture = nullptr;  // level 0 only, but every level under OpenGL's rules; may be null
-                                           // with texture2D off
+    const TextureCopy* texture = nullptr;  // only level 0 is read; may be null with texture2D off
     RasterOptions options;
     PipelineRules rules;
 };
@@ -64,7 +63,8 @@ void triangulate(const VertexList& in, VertexList& out);
 // into fb. Adds 1 to numRasterized unless the cull test drops the triangle
 // (Rasterizer.cpp). Both loops write the same pixels; Simd is the fast one.
 // Under OpenGL's rules (in.rules) the stage is RasterOpenGL.cpp, where the two
-// choices are bit-identical too.
+// choices are bit-identical too, and the texture is read with all its levels,
+// its filters, wrap modes and environment.
 void rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
                int& numRasterized, RasterLoop loop = RasterLoop::Simd);
 

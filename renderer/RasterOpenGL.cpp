@@ -162,10 +162,18 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
         gx[i] = onGrid ? 2 * static_cast<std::int64_t>(x) : 0;
         gy[i] = onGrid ? 2 * static_cast<std::int64_t>(y) : 0;
     }
+    if (!onGrid) {
+        // Off the grid: culled by its winding as given, else counted, but drawn nowhere.
+        const double x0 = windowTriangle[0].position[0], y0 = windowTriangle[0].position[1];
+        const double given = (windowTriangle[1].position[0] - x0) * (windowTriangle[2].position[1] - y0) -
+                             (windowTriangle[1].position[1] - y0) * (windowTriangle[2].position[0] - x0);
+        if (!(in.cullFace && given < 0)) ++numRasterized;
+        return;
+    }
     const std::int64_t area = (gx[1] - gx[0]) * (gy[2] - gy[0]) - (gy[1] - gy[0]) * (gx[2] - gx[0]);
     if (in.cullFace && area < 0) return;
     ++numRasterized;
-    if (!onGrid || area == 0) return;
+    if (area == 0) return;
 
     const std::size_t pixels = static_cast<std::size_t>(std::max(fb.width, 0)) * std::max(fb.height, 0);
     if (pixels == 0 || fb.color.size() < 4 * pixels || fb.depth.size() < pixels || fb.written.size() < pixels) return;
@@ -201,8 +209,8 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     }
 
     // Attribute planes over the corners as given, not as snapped: llvmpipe
-    // interpolates so, and a sixteenth of a texel's difference decides
-    // nearest texels. A needle whose unsnapped area vanishes takes the
+    // interpolates so, and a few thousandths of a texel decide nearest
+    // texels at their boundaries. A needle whose unsnapped area vanishes takes the
     // snapped corners instead.
     double x0 = windowTriangle[0].position[0], y0 = windowTriangle[0].position[1];
     double x1 = windowTriangle[1].position[0] - x0, y1 = windowTriangle[1].position[1] - y0;

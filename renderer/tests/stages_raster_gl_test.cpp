@@ -425,6 +425,7 @@ TEST_P(StagesRasterGL, CullingAndTheDesignedRulesStayApart) {
     // Clockwise with culling: nothing drawn, nothing counted, as designed.
     in.cullFace = true;
     draw({2, 2}, {2, 10}, {10, 2});
+    draw({2, 2}, {2, 10}, {1e30f, 2});  // off the sub-pixel grid's reach, still clockwise
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(numRasterized, 0);
     // The designed rules' -1 tolerance takes pixels OpenGL's rules leave out.

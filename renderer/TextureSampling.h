@@ -71,10 +71,11 @@ inline const float* nearestTexelInside(const Sampler& sm, float s, float t) {
 }
 
 // The texture environment: the fragment's colour (clamped to 0..1) combined
-// with the texel as GL's mode says; an unknown mode replaces. Inline, as it
-// runs once per textured pixel.
-inline void applyEnvironment(int mode, const float envColor[4], const float texel[4], const float fragment[4],
-                             float out[4]) {
+// with the texel as GL's mode says; an unknown mode replaces. Forced inline:
+// it runs once per textured pixel, and as a call it cost a quarter of the
+// pixel's time.
+[[gnu::always_inline]] inline void applyEnvironment(int mode, const float envColor[4], const float texel[4],
+                                                    const float fragment[4], float out[4]) {
     float f[4];
     for (int k = 0; k < 4; ++k) f[k] = unitClamp(fragment[k]);
     const float at = texel[3];

@@ -187,6 +187,44 @@ BENCHMARK(BM_RasterizeTriangle)
     ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {0, 1}})
     ->ArgNames({"px", "mode", "depth", "simd"});
 
+// The same triangles under OpenGL's rules (one loop serves both choices):
+// perspective-correct colour always, and the texture sampled with its
+// filters; Args: pixels, mode, depth test, minification filter (0 nearest,
+// 1 trilinear over the full mipmap chain).
+void BM_RasterizeTriangleOpenGLRules(benchmark::State& state) {
+    Scene scene;
+    const Mode mode = static_cast<Mode>(state.range(1));
+    setUp(scene, static_cast<int>(state.range(0)), mode, state.range(2) != 0);
+    scene.in.rules.openGL = true;
+    const bool trilinear = state.range(3) != 0;
+    if (trilinear) {
+        std::vector<TextureLevelSize> sizes;
+        for (int side = 256; side >= 1; side /= 2) sizes.push_back({side, side});
+        shapeTextureCopy(scene.texture, sizes);
+        std::fill(scene.texture.block.begin(), scene.texture.block.end(), 0.5f);
+        scene.texture.minFilter = filterMode::linearMipmapLinear;
+        scene.texture.magFilter = filterMode::linear;
+    } else {
+        scene.texture.minFilter = scene.texture.magFilter = filterMode::nearest;
+    }
+    const int pixels = pixelsWritten(scene, RasterLoop::Simd);
+    float z = 0.9f;
+    for (auto _ : state) {
+        for (Vertex& v : scene.window) v.position[2] = z;
+        z -= 4e-6f;
+        stage::rasterize(scene.in, scene.window, scene.clip, scene.fb, scene.numRasterized);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(pixels) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["px"] = pixels;
+    const char* modes[] = {"untextured", "affine", "perspective"};
+    state.SetLabel(std::string(modes[mode]) + (state.range(2) ? " depth" : "") + (trilinear ? " trilinear" : "") +
+                   " OpenGL rules");
+}
+BENCHMARK(BM_RasterizeTriangleOpenGLRules)
+    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Perspective}, {0, 1}, {0, 1}})
+    ->ArgNames({"px", "mode", "depth", "trilinear"});
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,6 +5,9 @@
 // perspective-correctly between the row's two span ends. A texture takes one
 // level-0 texel, unfiltered, which replaces the colour.
 //
+// These are the designed rules; under OpenGL's own rules (RasterInputs::rules)
+// the whole stage is RasterOpenGL.cpp instead.
+//
 // Choices beyond the plain algorithm, made to match what OpenGL shows:
 // - With culling off a clockwise triangle is filled like its
 //   counter-clockwise twin (both faces are drawn).
@@ -128,6 +131,10 @@ WrittenBounds scanReference(const Setup& st) {
 void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
                       int& numRasterized, RasterLoop loop) {
     using namespace raster;
+    if (in.rules.openGL) {
+        rasterizeOpenGL(in, windowTriangle, clipTriangle, fb, numRasterized, loop);
+        return;
+    }
 
     Setup st{};
     float xmin = windowTriangle[0].position[0], xmax = xmin;

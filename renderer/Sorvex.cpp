@@ -55,7 +55,8 @@ LightingInputs Sorvex::lightingInputs() const {
 }
 
 RasterInputs Sorvex::rasterInputs() const {
-    return RasterInputs{depthTestEnabled != 0, cullFaceEnabled != 0, texture2DEnabled != 0, &texture, rasterOptions};
+    return RasterInputs{depthTestEnabled != 0, cullFaceEnabled != 0, texture2DEnabled != 0, &texture, rasterOptions,
+                        rules};
 }
 
 bool Sorvex::lightVertices(VertexList& polygon) {

@@ -47,6 +47,7 @@ struct RasterInputs {
     bool texture2D = false;
     const TextureCopy* texture = nullptr;  // only level 0 is read; may be null with texture2D off
     RasterOptions options;
+    PipelineRules rules;
 };
 
 enum class RasterLoop { Reference, Simd };
@@ -75,6 +76,9 @@ void triangulate(const VertexList& in, VertexList& out);
 // R: one triangle (window-space corners, and their clip-space records for w)
 // into fb. Adds 1 to numRasterized unless the cull test drops the triangle
 // (Rasterizer.cpp). Both loops write the same pixels; Simd is the fast one.
+// Under OpenGL's rules (in.rules) the stage is RasterOpenGL.cpp, where the two
+// choices are bit-identical too, and the texture is read with all its levels,
+// its filters, wrap modes and environment.
 void rasterize(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle, FrameBuffer& fb,
                int& numRasterized, RasterLoop loop = RasterLoop::Simd);
 

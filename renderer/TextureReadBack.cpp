@@ -5,7 +5,16 @@
 
 #include "GLRenderer.h"
 
-static_assert(wrapMode::repeat == GL_REPEAT && wrapMode::clampToEdge == GL_CLAMP_TO_EDGE);
+static_assert(wrapMode::clamp == GL_CLAMP && wrapMode::repeat == GL_REPEAT &&
+              wrapMode::clampToBorder == GL_CLAMP_TO_BORDER && wrapMode::clampToEdge == GL_CLAMP_TO_EDGE &&
+              wrapMode::mirroredRepeat == GL_MIRRORED_REPEAT);
+static_assert(filterMode::nearest == GL_NEAREST && filterMode::linear == GL_LINEAR &&
+              filterMode::nearestMipmapNearest == GL_NEAREST_MIPMAP_NEAREST &&
+              filterMode::linearMipmapNearest == GL_LINEAR_MIPMAP_NEAREST &&
+              filterMode::nearestMipmapLinear == GL_NEAREST_MIPMAP_LINEAR &&
+              filterMode::linearMipmapLinear == GL_LINEAR_MIPMAP_LINEAR);
+static_assert(envMode::add == GL_ADD && envMode::blend == GL_BLEND && envMode::replace == GL_REPLACE &&
+              envMode::modulate == GL_MODULATE && envMode::decal == GL_DECAL);
 
 void GLRenderer::readBackTexture(TextureCopy& copy) {
     GLint name = 0;
@@ -15,6 +24,9 @@ void GLRenderer::readBackTexture(TextureCopy& copy) {
     ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &copy.wrapT);
     ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &copy.minFilter);
     ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &copy.magFilter);
+    ::glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, copy.borderColor);
+    ::glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &copy.envMode);
+    ::glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, copy.envColor);
     if (name == cachedTextureName) return;
 
     // Asking for a level past the last one GL can hold is an error, so the

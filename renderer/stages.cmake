@@ -7,6 +7,8 @@ add_library(stages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Triangulation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Rasterizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterSimd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RasterOpenGL.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextureSampling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WrittenPixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureCopy.cpp)
 target_include_directories(stages PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -26,7 +28,9 @@ suite_unit_test(stages_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_triangulation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_rasterizer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_simd_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_gl_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/texture_copy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/texture_sampling_test.cpp
   LIBS stages renderer_test_support)
 
 # Sorvex's switches: each stage declines when off and runs its kernel on the

@@ -461,6 +461,32 @@ TEST_F(CoreGL, ReadBackOfAMipmappedTextureGivesEveryLevel) {
     EXPECT_GT(t.levels[6][2], 0.0f);
 }
 
+// The sampling state beside the four parameters: the texture's border colour
+// and the texture environment, read at every call like the parameters, even
+// when the images come from the cache.
+TEST_F(CoreGL, ReadBackTakesTheBorderAndTheEnvironmentEveryTime) {
+    GLRenderer r;
+    makeTexture(4, 4);
+    const float border[4] = {0.25f, 0.5f, 0.75f, 1.0f}, envColor[4] = {1.0f, 0.0f, 0.5f, 0.25f};
+    ::glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    ::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    ::glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColor);
+    r.readBackTexture(r.texture);
+    EXPECT_EQ(r.texture.envMode, GL_DECAL);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(r.texture.borderColor[k], border[k]) << "channel " << k;
+        EXPECT_FLOAT_EQ(r.texture.envColor[k], envColor[k]) << "channel " << k;
+    }
+    ::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+    r.readBackTexture(r.texture);
+    EXPECT_EQ(r.texture.envMode, GL_BLEND);
+
+    const float noColor[4] = {0, 0, 0, 0};
+    ::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);  // GL's defaults again
+    ::glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, noColor);
+    EXPECT_EQ(::glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(CoreGL, ReadBackIsCachedByTextureName) {
     GLRenderer r;
     const GLuint a = makeTexture(4, 4, false, 0);

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "Agreement.h"
 #include "Corvane.h"
 #include "e2e_corvane.h"
 #include "gl_window.h"
@@ -34,6 +35,9 @@ struct Settings {
     bool culling = false;
     bool perspectiveTexturing = false;
     float spinY = 0, spinZ = 0;
+    bool bilinear = false;
+    bool mipmapping = false;
+    float offsetX = -0.3f, offsetZ = -0.1f;  // the program's start position; y stays
 };
 
 // The program's window and its set-up, with the data the build generates.
@@ -53,6 +57,10 @@ void apply(const Settings& s) {
     spinY = s.spinY;
     spinZ = s.spinZ;
     rendererSwitches().perspectiveTexturing = s.perspectiveTexturing;
+    bilinearFiltering = s.bilinear;
+    ::mipmapping = s.mipmapping;
+    objectOffset[0] = s.offsetX;
+    objectOffset[2] = s.offsetZ;
 }
 
 // One frame of the program, read from the back buffer before the swap, top
@@ -151,6 +159,65 @@ const DisplayCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Demonstration, StagesSoftwareAgainstHardware, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+
+// The rasterizer under OpenGL's rules, on the scenes' unlit polygons (stage L
+// off hands lit ones to the hardware): pixel centres, the tie rule, the
+// sub-pixel grid, perspective-correct colour and the texture's own filters
+// leave (almost) nothing to tell the two apart, also within 1/255.
+class StagesRasterizerUnderOpenGLRules : public StagesSoftwareAgainstHardware {
+protected:
+    void TearDown() override {
+        StagesSoftwareAgainstHardware::TearDown();
+        theSorvex.rules.openGL = false;
+    }
+};
+
+TEST_P(StagesRasterizerUnderOpenGLRules, FrameAgreesWithinOneLevel) {
+    const DisplayCase& c = GetParam();
+    openWindow();
+    apply(c.settings);
+    theSorvex.clippingStageOn = theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = true;
+    theSorvex.rules.openGL = true;
+
+    theSorvex.softwareRendering = false;
+    const e2e::Picture hardware = drawnFrame();
+    theSorvex.softwareRendering = true;
+    theSorvex.numRasterized = 0;
+    const e2e::Picture software = drawnFrame();
+    EXPECT_EQ(software.at(corvane_pictures::kProbeX, corvane_pictures::kProbeY), kSoftwareBackground);
+
+    const corvane_pictures::Agreement a = corvane_pictures::compare(hardware, software);
+    ASSERT_GT(a.drawn, 1000);
+    const PictureAgreement close =
+        measureAgreement({hardware.width, hardware.height, hardware.rgb.data()},
+                         {software.width, software.height, software.rgb.data()}, 1, corvaneBackgrounds);
+    std::printf("%s under OpenGL's rules: %.3f %% within %d/255, %.3f %% within 1/255 of %ld drawn pixels\n", c.name,
+                100 * a.share(), kTolerance, 100 * close.share(), a.drawn);
+    corvane_e2e::expectAgreementFloor(a, hardware, software, c.floor, std::string("stages_gl_") + c.name);
+    EXPECT_GE(close.share(), c.floor) << "within 1/255";
+}
+
+// Measured at 100 % within 1/255 on llvmpipe, but for a handful of pixels
+// whose texel or mipmap weight rounds the other way.
+const DisplayCase kOpenGLRulesCases[] = {
+    {"quad_flat", {.scene = 1}, 0.999},
+    {"quad_lit_by_the_hardware_over_software_background", {.scene = 2, .lighting = true}, 0.999},
+    {"polygon_perspective", {.scene = 3, .perspective = true}, 0.999},
+    {"quad_and_polygon_depth_turned", {.scene = 2, .perspective = true, .depthTest = true, .spinY = 25}, 0.999},
+    {"quad_textured_perspective_turned",
+     {.scene = 1, .texturing = true, .perspective = true, .depthTest = true, .spinY = 30, .spinZ = 10},
+     0.999},
+    {"quad_textured_bilinear_near",
+     {.scene = 2, .texturing = true, .perspective = true, .spinY = 20, .bilinear = true, .offsetZ = 0.5f},
+     0.999},
+    {"quad_textured_mipmapped_far",
+     {.scene = 1, .texturing = true, .perspective = true, .spinY = 50, .mipmapping = true, .offsetZ = -0.6f},
+     0.999},
+    {"mesh_perspective_depth", {.scene = 4, .perspective = true, .depthTest = true, .spinY = 15}, 0.999},
+};
+
+INSTANTIATE_TEST_SUITE_P(Demonstration, StagesRasterizerUnderOpenGLRules, ::testing::ValuesIn(kOpenGLRulesCases),
                          [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -47,75 +47,90 @@ float coordinate(std::mt19937& rng, float lo, float hi) {
     std::uniform_int_distribution<int> kind(0, 9);
     const float v = range(rng);
     switch (kind(rng)) {
-        case 0: return std::floor(v);
-        case 1: return std::floor(v) + 0.5f;
-        case 2: return v * 40.0f;
-        default: return v;
+        case 0:
+            return std::floor(v);
+        case 1:
+            return std::floor(v) + 0.5f;
+        case 2:
+            return v * 40.0f;
+        default:
+            return v;
     }
 }
 
 TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
-    std::mt19937 rng(20240611);
-    std::uniform_real_distribution<float> unit(0, 1), texCoord(-1.5f, 2.5f), clipW(0.2f, 5.0f);
-    std::uniform_int_distribution<int> coin(0, 1), size(1, 9), count(1, 12);
-    const int sizes[][2] = {{61, 47}, {64, 64}, {5, 3}, {1, 1}, {130, 7}};
-    int compared = 0, pixelsWritten = 0;
-    Target reference, simd;  // prepare() resets everything a scene uses
-    for (int scene = 0; scene < 400; ++scene) {
-        const int* fb = sizes[scene % 5];
-        const int tw = size(rng) * (coin(rng) ? 1 : 7), th = size(rng);
-        const int wrapS = coin(rng) ? wrapMode::repeat : wrapMode::clampToEdge,
-                  wrapT = coin(rng) ? wrapMode::repeat : wrapMode::clampToEdge;
-        std::mt19937 texRng(scene);
-        prepare(reference, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
-        texRng.seed(scene);
-        prepare(simd, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
+    // Once under the designed rules and once under OpenGL's, whose SIMD
+    // choice takes untextured spans in lanes.
+    for (const bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL ? "OpenGL rules" : "designed rules");
+        std::mt19937 rng(20240611);
+        std::uniform_real_distribution<float> unit(0, 1), texCoord(-1.5f, 2.5f), clipW(0.2f, 5.0f);
+        std::uniform_int_distribution<int> coin(0, 1), size(1, 9), count(1, 12);
+        const int sizes[][2] = {{61, 47}, {64, 64}, {5, 3}, {1, 1}, {130, 7}};
+        int compared = 0, pixelsWritten = 0;
+        Target reference, simd;  // prepare() resets everything a scene uses
+        for (int scene = 0; scene < 400; ++scene) {
+            const int* fb = sizes[scene % 5];
+            const int tw = size(rng) * (coin(rng) ? 1 : 7), th = size(rng);
+            const int wrapS = coin(rng) ? wrapMode::repeat : wrapMode::clampToEdge,
+                      wrapT = coin(rng) ? wrapMode::repeat : wrapMode::clampToEdge;
+            std::mt19937 texRng(scene);
+            prepare(reference, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
+            texRng.seed(scene);
+            prepare(simd, fb[0], fb[1], tw, th, wrapS, wrapT, texRng);
 
-        const bool depth = coin(rng), cull = coin(rng), textured = coin(rng);
-        RasterInputs in;
-        in.depthTest = depth;
-        in.cullFace = cull;
-        in.texture2D = textured;
-        in.options.perspectiveTexturing = coin(rng);
-        in.options.roundTexelCoords = coin(rng);
-        RasterInputs inReference = in, inSimd = in;
-        inReference.texture = &reference.texture;
-        inSimd.texture = &simd.texture;
-        const float lo = -0.3f * fb[0], hi = 1.3f * fb[0];
-        const int triangles = count(rng);
-        int countReference = 0, countSimd = 0;
-        for (int i = 0; i < triangles; ++i) {
-            Vertex window[3], clip[3];
-            for (int k = 0; k < 3; ++k) {
-                window[k].position[0] = coordinate(rng, lo, hi);
-                window[k].position[1] = coordinate(rng, -0.3f * fb[1], 1.3f * fb[1]);
-                window[k].position[2] = coin(rng) ? unit(rng) : 0.5f;
-                window[k].position[3] = 1;
-                for (float& c : window[k].color) c = unit(rng);
-                window[k].texCoord[0] = texCoord(rng);
-                window[k].texCoord[1] = texCoord(rng);
-                clip[k].position[3] = clipW(rng);
+            const bool depth = coin(rng), cull = coin(rng), textured = coin(rng);
+            RasterInputs in;
+            in.depthTest = depth;
+            in.cullFace = cull;
+            in.texture2D = textured;
+            in.options.perspectiveTexturing = coin(rng);
+            in.options.roundTexelCoords = coin(rng);
+            if (openGL) {
+                in.rules.openGL = true;
+                const int filter = coin(rng) ? filterMode::linear : filterMode::nearest;
+                reference.texture.minFilter = simd.texture.minFilter = filter;
+                reference.texture.magFilter = simd.texture.magFilter = coin(rng) ? filterMode::linear : filter;
             }
-            stage::rasterize(inReference, window, clip, reference.fb, countReference, RasterLoop::Reference);
-            stage::rasterize(inSimd, window, clip, simd.fb, countSimd, RasterLoop::Simd);
+            RasterInputs inReference = in, inSimd = in;
+            inReference.texture = &reference.texture;
+            inSimd.texture = &simd.texture;
+            const float lo = -0.3f * fb[0], hi = 1.3f * fb[0];
+            const int triangles = count(rng);
+            int countReference = 0, countSimd = 0;
+            for (int i = 0; i < triangles; ++i) {
+                Vertex window[3], clip[3];
+                for (int k = 0; k < 3; ++k) {
+                    window[k].position[0] = coordinate(rng, lo, hi);
+                    window[k].position[1] = coordinate(rng, -0.3f * fb[1], 1.3f * fb[1]);
+                    window[k].position[2] = coin(rng) ? unit(rng) : 0.5f;
+                    window[k].position[3] = 1;
+                    for (float& c : window[k].color) c = unit(rng);
+                    window[k].texCoord[0] = texCoord(rng);
+                    window[k].texCoord[1] = texCoord(rng);
+                    clip[k].position[3] = clipW(rng);
+                }
+                stage::rasterize(inReference, window, clip, reference.fb, countReference, RasterLoop::Reference);
+                stage::rasterize(inSimd, window, clip, simd.fb, countSimd, RasterLoop::Simd);
+            }
+            ASSERT_EQ(countReference, countSimd) << "scene " << scene;
+            const auto& a = reference.fb;
+            const auto& b = simd.fb;
+            for (size_t i = 0; i < a.color.size(); ++i) {
+                ASSERT_TRUE(same(a.color[i], b.color[i]))
+                    << "scene " << scene << " colour float " << i << ": " << a.color[i] << " vs " << b.color[i];
+                pixelsWritten += a.color[i] != 0.0f;
+            }
+            for (size_t i = 0; i < a.depth.size(); ++i) {
+                ASSERT_TRUE(same(a.depth[i], b.depth[i])) << "scene " << scene << " depth " << i;
+            }
+            ASSERT_EQ(a.written, b.written) << "scene " << scene;
+            ASSERT_EQ(a.hasPending(), b.hasPending()) << "scene " << scene;
+            ++compared;
         }
-        ASSERT_EQ(countReference, countSimd) << "scene " << scene;
-        const auto& a = reference.fb;
-        const auto& b = simd.fb;
-        for (size_t i = 0; i < a.color.size(); ++i) {
-            ASSERT_TRUE(same(a.color[i], b.color[i]))
-                << "scene " << scene << " colour float " << i << ": " << a.color[i] << " vs " << b.color[i];
-            pixelsWritten += a.color[i] != 0.0f;
-        }
-        for (size_t i = 0; i < a.depth.size(); ++i) {
-            ASSERT_TRUE(same(a.depth[i], b.depth[i])) << "scene " << scene << " depth " << i;
-        }
-        ASSERT_EQ(a.written, b.written) << "scene " << scene;
-        ASSERT_EQ(a.hasPending(), b.hasPending()) << "scene " << scene;
-        ++compared;
+        EXPECT_EQ(compared, 400);
+        EXPECT_GT(pixelsWritten, 100000);  // the scenes really drew something
     }
-    EXPECT_EQ(compared, 400);
-    EXPECT_GT(pixelsWritten, 100000);  // the scenes really drew something
 }
 
 // Large coordinates make the edge values round coarsely; the row narrowing
@@ -141,13 +156,15 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
             // A diagonal sliver through the buffer.
             const float x0 = 30 + 30 * jitter(rng), y0 = 25 + 25 * jitter(rng);
             const float dx = jitter(rng) * scale, dy = jitter(rng) * scale;
-            const float c[3][2] = {{x0 - dx, y0 - dy}, {x0 + dx, y0 + dy},
+            const float c[3][2] = {{x0 - dx, y0 - dy},
+                                   {x0 + dx, y0 + dy},
                                    {x0 + dx + spread * jitter(rng), y0 + dy + spread * jitter(rng)}};
             std::memcpy(corners, c, sizeof c);
         } else {
             // A long edge on (or just off) row y, the third corner above or below.
             const float y = float(row(rng)), tilt = tilts[(trial / 2) % 4] * jitter(rng);
-            const float c[3][2] = {{-scale * unit(rng), y}, {67 + scale * unit(rng), y + tilt},
+            const float c[3][2] = {{-scale * unit(rng), y},
+                                   {67 + scale * unit(rng), y + tilt},
                                    {67 * unit(rng), y + spread * jitter(rng)}};
             std::memcpy(corners, c, sizeof c);
         }

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CorvaneGLRulesStages, testing::ValuesIn(kStag
 // Every stage in software under OpenGL's rules: the comparison view's
 // agreement for each scene, from its own line. Needs the rasterizer and
 // texture sampling under OpenGL's rules as well.
-TEST(CorvaneGLRules, DISABLED_ComparisonViewAgreesInEveryScene) {
+TEST(CorvaneGLRules, ComparisonViewAgreesInEveryScene) {
     Program program;
     ASSERT_TRUE(program.ok());
     for (const char* k : {"space", "1", "2", "3", "4", "g", "c"}) program.key(k);

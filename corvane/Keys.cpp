@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "command_line.h"
 #include "CorvaneState.h"
 
 float objectOffset[3] = {-0.3f, -0.3f, -0.1f};  // as startOffset
@@ -187,21 +188,8 @@ void handleSpecialKey(int key, const RendererSwitches& switches) {
 }
 
 std::string keysHelp() {
-    // The label in a column of 18, the help beside it; its further lines
-    // start under the first.
-    constexpr int column = 18;
-    const std::string indent(2 + column + 1, ' ');
     std::string text;
-    for (const KeyBinding& b : bindings) {
-        if (!b.label) continue;
-        char head[64];
-        std::snprintf(head, sizeof head, "  %-*s ", column, b.label);
-        text += head;
-        for (const char* c = b.help; *c; ++c) {
-            text += *c;
-            if (*c == '\n') text += indent;
-        }
-        text += '\n';
-    }
+    for (const KeyBinding& b : bindings)
+        if (b.label) text += helpRow(18, b.label, b.help);
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "Camera2D.h"
 #include "Image.h"
+#include "command_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,21 +120,8 @@ bool endsProgram(unsigned char key) {
 void quitProgram() { std::exit(0); }
 
 std::string keysHelp() {
-    // The label in a column of 19, the help beside it; its further lines
-    // start under the first.
-    constexpr int column = 19;
-    const std::string indent(2 + column + 1, ' ');
     std::string text;
-    for (const KeyBinding& b : bindings) {
-        if (!b.label) continue;
-        char head[64];
-        std::snprintf(head, sizeof head, "  %-*s ", column, b.label);
-        text += head;
-        for (const char* c = b.help; *c; ++c) {
-            text += *c;
-            if (*c == '\n') text += indent;
-        }
-        text += '\n';
-    }
+    for (const KeyBinding& b : bindings)
+        if (b.label) text += helpRow(19, b.label, b.help);
     return text;
 }

@@ -17,15 +17,6 @@ namespace {
 
 using namespace corvane_pictures;
 
-// The last whole line of `text` that starts with `prefix`, or "".
-std::string lastLine(const std::string& text, const std::string& prefix) {
-    const size_t start = text.rfind("\n" + prefix);
-    const size_t at = start == std::string::npos ? (text.rfind(prefix, 0) == 0 ? 0 : std::string::npos) : start + 1;
-    if (at == std::string::npos) return "";
-    const size_t end = text.find('\n', at);
-    return end == std::string::npos ? "" : text.substr(at, end - at);
-}
-
 // "Agreement: <P> % of <N> drawn pixels ...": the view's own start of line,
 // with P as the gallery's one decimal and N a plain integer.
 std::string agreementHead(const PictureAgreement& a) {
@@ -74,7 +65,7 @@ TEST(CorvaneCompareView, ShowsTheGallerysMeasureOfTheSameFrames) {
     ASSERT_GT(a.drawn, 10000) << "the quad was not drawn";
 
     const Picture view = c.viewAfter("c");
-    const std::string line = lastLine(c.app.out(), "Agreement: ");
+    const std::string line = e2e::lastLine(c.app.out(), "Agreement: ");
     EXPECT_EQ(line.rfind(agreementHead(a), 0), 0u) << "view: " << line;
     EXPECT_NE(line.find("(" + std::to_string(a.softwareOnly) + " software only, " +
                         std::to_string(a.hardwareOnly) + " hardware only;"),
@@ -111,7 +102,7 @@ TEST(CorvaneCompareView, SoftwareOffAgreesFully) {
     ASSERT_FALSE(c.id.empty());
     const Picture hardware = c.frame(kHardwareBackground);
     const Picture view = c.viewAfter("c");
-    const std::string line = lastLine(c.app.out(), "Agreement: ");
+    const std::string line = e2e::lastLine(c.app.out(), "Agreement: ");
     EXPECT_EQ(line.rfind("Agreement: 100.0 % of ", 0), 0u) << line;
     EXPECT_EQ(line.find(" of 0 drawn"), std::string::npos) << "the quad is drawn: " << line;
     Picture dimmed(hardware.width, hardware.height);
@@ -175,7 +166,7 @@ TEST(CorvaneCompareView, SceneFourCountsTheSoftwareDrawingOnce) {
     c.keys({"F4", "space", "2", "3", "4"});
     ASSERT_TRUE(c.app.waitOut("numRasterized = ", 4));
     c.frame(kSoftwareBackground);
-    const std::string normalCount = lastLine(c.app.out(), "numRasterized = ");
+    const std::string normalCount = e2e::lastLine(c.app.out(), "numRasterized = ");
     ASSERT_NE(normalCount, "numRasterized = 0");
 
     const size_t start = c.app.out().size();
@@ -191,7 +182,7 @@ TEST(CorvaneCompareView, SceneFourCountsTheSoftwareDrawingOnce) {
                                                     at - (lineStart == std::string::npos ? 0 : lineStart + 1));
         EXPECT_EQ(previous.rfind("numRasterized = ", 0), 0u) << viewOut;
     }
-    EXPECT_EQ(lastLine(viewOut, "numRasterized = "), normalCount) << viewOut;
+    EXPECT_EQ(e2e::lastLine(viewOut, "numRasterized = "), normalCount) << viewOut;
 }
 
 // Frames where a path draws nothing, and windows down to one pixel and wide
@@ -205,8 +196,8 @@ TEST(CorvaneCompareView, EmptyFramesAndOddWindowsKeepTheLine) {
     // The sphere moved wholly out of view on the left: only the backgrounds.
     for (int i = 0; i < 30; ++i) c.keys({"Left"});
     c.viewAfter("l");
-    EXPECT_EQ(lastLine(c.app.out(), "numRasterized = "), "numRasterized = 0");
-    EXPECT_NE(lastLine(c.app.out(), "Agreement: "), "");
+    EXPECT_EQ(e2e::lastLine(c.app.out(), "numRasterized = "), "numRasterized = 0");
+    EXPECT_NE(e2e::lastLine(c.app.out(), "Agreement: "), "");
 
     struct Size {
         int width, height;
@@ -223,7 +214,8 @@ TEST(CorvaneCompareView, EmptyFramesAndOddWindowsKeepTheLine) {
         const Picture view = c.viewAfter("Right");  // a frame drawn at the new size
         EXPECT_EQ(view.width, s.width);
         EXPECT_EQ(view.height, s.height);
-        EXPECT_EQ(lastLine(c.app.out(), "Agreement: ").rfind(s.line, 0), 0u) << lastLine(c.app.out(), "Agreement: ");
+        const std::string line = e2e::lastLine(c.app.out(), "Agreement: ");
+        EXPECT_EQ(line.rfind(s.line, 0), 0u) << line;
     }
     EXPECT_EQ(c.app.err().find("OpenGL ERROR"), std::string::npos) << c.app.err();
     EXPECT_TRUE(c.app.running());

@@ -21,15 +21,6 @@ namespace {
 using corvane_pictures::Program;
 using e2e::Picture;
 
-// The last whole line of `text` that starts with `prefix`, or "".
-std::string lastLine(const std::string& text, const std::string& prefix) {
-    const size_t start = text.rfind("\n" + prefix);
-    const size_t at = start == std::string::npos ? (text.rfind(prefix, 0) == 0 ? 0 : std::string::npos) : start + 1;
-    if (at == std::string::npos) return "";
-    const size_t end = text.find('\n', at);
-    return end == std::string::npos ? "" : text.substr(at, end - at);
-}
-
 // g prints one line naming the rules now in force, and only that line: the
 // status line stays as it is. --gl-rules starts under OpenGL's, so the first
 // g goes back to the designed rules.
@@ -58,7 +49,7 @@ TEST(CorvaneGLRules, GPrintsTheRulesLineOnly) {
         const std::string out = program.app().out();
         EXPECT_EQ(e2e::occurrences(out, "Software rendering:"), 1) << out;
         EXPECT_NE(out.find(std::string(c.first) + "\n"), std::string::npos) << out;
-        EXPECT_EQ(lastLine(out, "Software rules: "), c.second) << out;
+        EXPECT_EQ(e2e::lastLine(out, "Software rules: "), c.second) << out;
         EXPECT_EQ(e2e::occurrences(out, "Software rules: "), 2) << out;
         corvane_e2e::expectNoFaults(program.app());
     }
@@ -79,7 +70,7 @@ TEST(CorvaneGLRules, GWorksInTheComparisonView) {
     }
     const std::string out = program.app().out();
     EXPECT_NE(out.find("Software rules: OpenGL\n"), std::string::npos) << out;
-    EXPECT_EQ(lastLine(out, "Software rules: "), "Software rules: as designed");
+    EXPECT_EQ(e2e::lastLine(out, "Software rules: "), "Software rules: as designed");
     corvane_e2e::expectNoFaults(program.app());
     EXPECT_TRUE(program.app().running());
 }
@@ -192,7 +183,7 @@ TEST(CorvaneGLRules, ComparisonViewAgreesInEveryScene) {
         program.key(scene);
         ASSERT_TRUE(program.app().waitOut("Agreement: ", before + 1));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a frame still on its way
-        const std::string line = lastLine(program.app().out(), "Agreement: ");
+        const std::string line = e2e::lastLine(program.app().out(), "Agreement: ");
         const double share = std::atof(line.c_str() + std::string("Agreement: ").size());
         EXPECT_GE(share, 99.9) << line;
     }

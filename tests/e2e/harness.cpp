@@ -330,6 +330,14 @@ int occurrences(const std::string& text, const std::string& needle) {
     return found;
 }
 
+std::string lastLine(const std::string& text, const std::string& prefix) {
+    const size_t start = text.rfind("\n" + prefix);
+    const size_t at = start == std::string::npos ? (text.rfind(prefix, 0) == 0 ? 0 : std::string::npos) : start + 1;
+    if (at == std::string::npos) return "";
+    const size_t end = text.find('\n', at);
+    return end == std::string::npos ? "" : text.substr(at, end - at);
+}
+
 bool App::waitOut(const std::string& needle, int count, double timeout) {
     timeout *= timeScale();
     auto start = Clock::now();

@@ -73,6 +73,9 @@ Comparison comparePictures(const Picture& got, const Picture& want, int toleranc
 
 // How often `needle` occurs in `text`, counted without overlaps.
 int occurrences(const std::string& text, const std::string& needle);
+// The last line of `text` that starts with `prefix`, without its line feed;
+// "" when there is none or it is not yet ended by a line feed.
+std::string lastLine(const std::string& text, const std::string& prefix);
 
 // Writes a picture as PNG (through ImageMagick).
 void savePng(const Picture& picture, const std::string& path);

@@ -204,6 +204,19 @@ TEST(Harness, ComparisonReportsAndWritesPictures) {
     EXPECT_EQ(picturesNamed(shared, "harness_"), before) << "a mismatch made on purpose wrote into " << shared;
 }
 
+// The last line with a prefix, and only once it is whole: while it is still
+// being written (no line feed yet) there is none. The prefix must start it.
+TEST(Harness, LastLineTakesOnlyWholeLinesThatStartWithThePrefix) {
+    const struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"a: 1\nb: 2\na: 3\n", "a: 3"}, {"a: 1\na: 2", ""}, {"a: 1\n", "a: 1"},
+        {"xa: 1\nb: 2\n", ""},          {"", ""},           {"b\na: 1\nxa: 2\n", "a: 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(e2e::lastLine(c.text, "a: "), c.want) << c.text;
+}
+
 TEST(Harness, ExitStatusAndOutputOfAProgramWithoutWindow) {
     e2e::App app("/bin/sh", {"-c", "echo hello; echo oops >&2; exit 7"});
     EXPECT_EQ(app.wait(), 7);

@@ -6,6 +6,7 @@
 // states them, independently of how the reader turns the rows.
 #include "exif_orientation.h"
 #include "image_file.h"
+#include "decoded_image.h"
 #include "image_writers.h"
 
 #include <gtest/gtest.h>
@@ -59,31 +60,14 @@ const OrientationCase kOrientations[] = {
     {7, BottomRight, TopRight, BottomLeft}, {8, BottomLeft, TopLeft, BottomRight},
 };
 
-struct Decoded {
-    ImageStatus status;
-    std::string out;
-    ImageData image;
-    std::unique_ptr<unsigned char[]> owned;
-
-    Rgba at(int x, int y) const {
-        const unsigned char* p = image.pixels + (static_cast<std::size_t>(y) * image.width + x) * image.channels;
-        return {p[0], p[1], p[2], image.channels == 4 ? p[3] : static_cast<unsigned char>(255)};
-    }
-    Rgba corner(Corner c) const {
-        const int x = c == TopRight || c == BottomRight ? image.width - 1 : 0;
-        const int y = c == BottomLeft || c == BottomRight ? image.height - 1 : 0;
-        return at(x, y);
-    }
-};
-
-Decoded decode(const Bytes& file) {
-    Decoded d{};
-    testing::internal::CaptureStdout();
-    d.status = decodeImage(file.data(), file.size(), "photo", AlphaMode::Straight, INT_MAX, d.image);
-    d.out = testing::internal::GetCapturedStdout();
-    d.owned.reset(d.image.pixels);
-    return d;
+// The corner c of a decoded picture.
+Rgba corner(const Decoded& d, Corner c) {
+    const int x = c == TopRight || c == BottomRight ? d.image.width - 1 : 0;
+    const int y = c == BottomLeft || c == BottomRight ? d.image.height - 1 : 0;
+    return d.at(x, y);
 }
+
+Decoded decode(const Bytes& file) { return imagetest::decode(file, INT_MAX, "photo"); }
 
 bool near(Rgba a, Rgba b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
@@ -136,7 +120,7 @@ TEST_P(Orientations, ShowThePictureUpright) {
     const std::pair<Corner, Corner> moves[] = {
         {TopLeft, o.storedTopLeft}, {TopRight, o.storedTopRight}, {BottomLeft, o.storedBottomLeft}};
     for (const auto& [from, to] : moves) {
-        const Rgba want = storedCorner(from, alpha), got = d.corner(to);
+        const Rgba want = storedCorner(from, alpha), got = corner(d, to);
         EXPECT_TRUE(near(got, want, file.tolerance))
             << "stored corner " << from << " seen at corner " << to << ": got " << show(got) << ", want " << show(want);
     }
@@ -195,7 +179,7 @@ TEST_P(DamagedExif, LeavesThePictureAsStored) {
     EXPECT_EQ(d.image.width, kWidth);
     EXPECT_EQ(d.image.height, kHeight);
     for (Corner c : {TopLeft, TopRight, BottomLeft, BottomRight})
-        EXPECT_TRUE(near(d.corner(c), storedCorner(c, alpha), file.tolerance)) << "corner " << c;
+        EXPECT_TRUE(near(corner(d, c), storedCorner(c, alpha), file.tolerance)) << "corner " << c;
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, DamagedExif,
@@ -209,7 +193,7 @@ TEST(JpegExif, AnEmptyExifSegmentLeavesThePictureAsStored) {
     const Decoded d = decode(withJpegExif(writeJpeg(storedPicture(false), kWidth, false, false), {}));
     ASSERT_EQ(d.status, ImageStatus::Ok) << d.out;
     EXPECT_EQ(d.image.width, kWidth);
-    EXPECT_TRUE(near(d.corner(TopLeft), storedCorner(TopLeft, false), 8));
+    EXPECT_TRUE(near(corner(d, TopLeft), storedCorner(TopLeft, false), 8));
 }
 
 TEST(JpegExif, TheFirstExifSegmentCountsAndOtherApp1SegmentsAreSkipped) {
@@ -222,7 +206,7 @@ TEST(JpegExif, TheFirstExifSegmentCountsAndOtherApp1SegmentsAreSkipped) {
     const Decoded d = decode(file);
     ASSERT_EQ(d.status, ImageStatus::Ok) << d.out;
     EXPECT_EQ(d.image.width, kHeight);  // 8: turned a quarter
-    EXPECT_TRUE(near(d.corner(BottomLeft), storedCorner(TopLeft, false), 8));
+    EXPECT_TRUE(near(corner(d, BottomLeft), storedCorner(TopLeft, false), 8));
 }
 
 TEST(ExifOrientation, ReadsOnlyTheFirstDirectorySoALoopingChainEndsAtOnce) {

@@ -4,6 +4,7 @@
 // takes the same road as kMaxImagePixels without writing gigapixel files.
 #include "box_reduce.h"
 #include "image_file.h"
+#include "decoded_image.h"
 #include "image_writers.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,8 @@ namespace {
 
 using namespace imagetest;
 
-struct Decoded {
-    ImageStatus status;
-    std::string out;
-    ImageData image;
-    std::unique_ptr<unsigned char[]> owned;
-
-    Rgba at(int x, int y) const {
-        const unsigned char* p = image.pixels + (static_cast<std::size_t>(y) * image.width + x) * image.channels;
-        return {p[0], p[1], p[2], image.channels == 4 ? p[3] : static_cast<unsigned char>(255)};
-    }
-};
-
 Decoded decode(const Bytes& file, int maxBytes = INT_MAX, const char* name = "big") {
-    Decoded d{};
-    testing::internal::CaptureStdout();
-    d.status = decodeImage(file.data(), file.size(), name, AlphaMode::Straight, maxBytes, d.image);
-    d.out = testing::internal::GetCapturedStdout();
-    d.owned.reset(d.image.pixels);
-    return d;
+    return imagetest::decode(file, maxBytes, name);
 }
 
 // 7 x 5, every pixel different: the sides divide by no box size tried.

@@ -12,6 +12,7 @@
 #include <valgrind/callgrind.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,12 @@
 #include "Corvane.h"
 
 namespace {
+
+double cpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 bool shown = false;
 void firstDisplay() {
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
     glFinish();
 
     const auto start = std::chrono::steady_clock::now();
+    const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID), processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     CALLGRIND_START_INSTRUMENTATION;
     for (int i = 0; i < frames; ++i) {
         display();
@@ -64,7 +72,14 @@ int main(int argc, char** argv) {
     }
     CALLGRIND_STOP_INSTRUMENTATION;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(report, "%d frames of %s (%zu faces): %.2f ms per frame\n", frames, meshPath, mesh->faces.size(),
-                 ms / frames);
+    const double threadMs = cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+    const double processMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    // The main thread's processor time is what the frame would take with a
+    // processor free for each thread; the wall time depends on the machine's load.
+    std::fprintf(report,
+                 "%d frames of %s (%zu faces), the software on %d thread%s: %.2f ms per frame, "
+                 "processor time per frame %.2f ms on the main thread, %.2f ms in all\n",
+                 frames, meshPath, mesh->faces.size(), theSorvex.threads, theSorvex.threads == 1 ? "" : "s", ms / frames,
+                 threadMs / frames, processMs / frames);
     return 0;
 }

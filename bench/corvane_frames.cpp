@@ -112,12 +112,15 @@ double measure(double seconds) {
 struct Times {
     double hardware, software;
     double allStages = 0;  // 0: not measured
+    double oneThread = 0;  // the software frame on one thread; 0: not measured
 };
 bool mixed(const Options& o) { return !(o.stages[0] && o.stages[1] && o.stages[2] && o.stages[3]); }
-Times measureSetting(const Options& o, double seconds, bool againstAllStages) {
+Times measureSetting(const Options& o, double seconds, bool againstAllStages, bool oneThread = false) {
     Options allStages = o;
     std::fill(std::begin(allStages.stages), std::end(allStages.stages), true);
-    std::vector<double> hardware, software, all;
+    std::vector<double> hardware, software, all, single;
+    const int threads = theSorvex.threads;
+    oneThread = oneThread && threads > 1;
     for (int r = 0; r < 5; ++r) {
         apply(o, false);
         hardware.push_back(run(seconds / 5));
@@ -127,8 +130,14 @@ Times measureSetting(const Options& o, double seconds, bool againstAllStages) {
             apply(allStages, true);
             all.push_back(run(seconds / 5));
         }
+        if (oneThread) {
+            apply(o, true);
+            theSorvex.threads = 1;
+            single.push_back(run(seconds / 5));
+            theSorvex.threads = threads;
+        }
     }
-    return {median(hardware), median(software), all.empty() ? 0 : median(all)};
+    return {median(hardware), median(software), all.empty() ? 0 : median(all), single.empty() ? 0 : median(single)};
 }
 
 // The software frame of a setting under the designed rules and under
@@ -160,6 +169,25 @@ std::string rulesRow(const char* scene, const Options& o, const RulesTimes& t) {
     return row;
 }
 
+// The comparison view (key c) against the hardware's frame of the same lit
+// scene, median over five runs of each, taking turns.
+std::string compareRow(const char* scene, double seconds) {
+    std::vector<double> hardware, view;
+    for (int r = 0; r < 5; ++r) {
+        apply(kOptions[0], false);
+        lighting = true;
+        hardware.push_back(run(seconds / 5));
+        apply(kOptions[0], true);
+        lighting = compareView = true;
+        view.push_back(run(seconds / 5));
+        compareView = false;
+    }
+    char row[256];
+    std::snprintf(row, sizeof row, "| %s | lit, stages L C T R, key c | %.2f | %.2f | %.2f |\n", scene,
+                  median(hardware), median(view), median(view) / median(hardware));
+    return row;
+}
+
 bool shown = false;
 void firstDisplay() {
     display();
@@ -188,8 +216,11 @@ int main(int argc, char** argv) {
     init();
     while (!shown) glutMainLoopEvent();  // the window is mapped and drawn once
 
-    std::fprintf(report, "corvane frame times at %d x %d (median of 5 runs, %.1f s per cell)\n\n",
-                 glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), seconds);
+    std::fprintf(report,
+                 "corvane frame times at %d x %d (median of 5 runs, %.1f s per cell), the software on %d thread%s "
+                 "(CORVANE_THREADS)\n\n",
+                 glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT), seconds, theSorvex.threads,
+                 theSorvex.threads == 1 ? "" : "s");
     std::fprintf(report,
                  "| scene | settings | hardware ms/frame | software ms/frame | software / hardware | "
                  "software / all stages |\n");
@@ -233,16 +264,27 @@ int main(int argc, char** argv) {
     struct BigMesh {
         std::string path;
         const char* name;
+        bool mixedRows;
     };
-    const BigMesh bigMeshes[] = {{sphere32k, "4 sphere of 32,768 faces"},
-                                 {"sphere_100k.obj", "4 sphere of 100,000 faces"}};
+    const std::string sphere1m = (temp / "sphere_1m.obj").string();
+    const std::string generate1m = std::string(GEN_CORVANE_DATA) + " --sphere 1600 625 " + sphere1m;
+    if (std::system(generate1m.c_str()) != 0) {
+        std::fprintf(stderr, "cannot run %s\n", generate1m.c_str());
+        return 1;
+    }
+    // The million faces only in the all-software rows: each frame takes a
+    // good part of a second on either path.
+    const BigMesh bigMeshes[] = {{sphere32k, "4 sphere of 32,768 faces", true},
+                                 {"sphere_100k.obj", "4 sphere of 100,000 faces", true},
+                                 {sphere1m, "4 sphere of 1,000,000 faces", false}};
     std::fprintf(report,
                  "\n| scene | settings | hardware ms/frame | software ms/frame | software / hardware | "
-                 "software us/face |\n");
-    std::fprintf(report, "|---|---|---:|---:|---:|---:|\n");
+                 "software us/face | software on 1 thread ms/frame | 1 thread / hardware |\n");
+    std::fprintf(report, "|---|---|---:|---:|---:|---:|---:|---:|\n");
     sceneMode = 4;
     Mesh* ownMesh = mesh;
     std::string bigRulesRows;  // printed with the small scenes' under both rule sets
+    std::string bigViewRow;    // the comparison view on the 100,000 faces
     for (const BigMesh& big : bigMeshes) {
         Mesh bigMesh;
         if (const MeshFileResult read = bigMesh.readFile(big.path.c_str()); !read.ok) {
@@ -252,17 +294,27 @@ int main(int argc, char** argv) {
         }
         mesh = &bigMesh;
         for (const Options& o : kOptions) {
-            if (!selected(o, filter)) continue;
-            const Times t = measureSetting(o, seconds, false);
-            std::fprintf(report, "| %s | %s | %.2f | %.2f | %.2f | %.3f |\n", big.name, o.name, t.hardware, t.software,
-                         t.software / t.hardware, t.software * 1000.0 / static_cast<double>(bigMesh.faces.size()));
+            if (!selected(o, filter) || (mixed(o) && !big.mixedRows)) continue;
+            const Times t = measureSetting(o, seconds, false, !mixed(o));
+            char single[64] = "- | -";  // the mixed rows: one thread's frame not measured
+            if (t.oneThread > 0)
+                std::snprintf(single, sizeof single, "%.2f | %.2f", t.oneThread, t.oneThread / t.hardware);
+            std::fprintf(report, "| %s | %s | %.2f | %.2f | %.2f | %.3f | %s |\n", big.name, o.name, t.hardware,
+                         t.software, t.software / t.hardware,
+                         t.software * 1000.0 / static_cast<double>(bigMesh.faces.size()), single);
             std::fflush(report);
         }
+        if (big.path == "sphere_100k.obj" && selectedName("comparison view", filter))
+            bigViewRow = compareRow(big.name, seconds);
         if (big.path == "sphere_100k.obj" && selectedName(rulesName(kOptions[2]), filter))
             bigRulesRows += rulesRow(big.name, kOptions[2], measureRules(kOptions[2], seconds));
         mesh = ownMesh;
     }
     fs::remove_all(temp);
+    if (!bigViewRow.empty()) {
+        std::fprintf(report, "\n| scene | settings | hardware ms/frame | comparison view ms/frame | view / hardware |\n");
+        std::fprintf(report, "|---|---|---:|---:|---:|\n%s", bigViewRow.c_str());
+    }
 
     // OpenGL's rules (key g) against the designed ones, the software frame
     // alone: the cost of following the hardware.

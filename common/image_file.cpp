@@ -1,11 +1,12 @@
-// Image files by content: binary PPM through the PPM reader, PNG through
-// libspng, JPEG through libjpeg-turbo's libjpeg API.
+// Image files by content: the table of formats, the opener, and the
+// decoders: binary PPM through the PPM reader, PNG through libspng, JPEG
+// through libjpeg-turbo's libjpeg API.
 //
 // Every format takes one trip down the stream: the first bytes choose the
-// decoder, the decoder reads the header, the size is judged against the image
-// limits (sides beyond them refused; a picture over the pixel budget kept as a
-// copy reduced while its rows are read), and only then is the pixel array
-// allocated and the body read. Each decoder reads from the stream itself, so
+// decoder by the table's signatures, the decoder reads the header, the size
+// is judged against the image limits (sides beyond them refused; a picture
+// over the pixel budget kept as a copy reduced while its rows are read), and
+// only then is the pixel array allocated and the body read. Each decoder reads from the stream itself, so
 // no file is ever held whole in memory and a file longer than its image is not
 // read to its end. A picture damaged after its first rows (a cut-off or
 // damaged tail) is shown as far as its decoder delivers it, with one warning;
@@ -17,6 +18,8 @@
 #include "exif_orientation.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>  // before jpeglib.h, which uses FILE
 
@@ -36,7 +39,32 @@
 
 namespace {
 
-constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The decoders, each reading one format from the stream's first byte on.
+ImageStatus readPpm(std::FILE* file, const char* name, AlphaMode, long long maxBytes, ImageData& image);
+ImageStatus readPng(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes, ImageData& image);
+ImageStatus readJpeg(std::FILE* file, const char* name, AlphaMode, long long maxBytes, ImageData& image);
+
+// The formats read. A signature is the least that tells a format apart: the
+// first four of PNG's eight bytes, so that a damaged rest of them is the
+// decoder's to report; JPEG's start-of-image marker.
+constexpr ImageFormatRow kImageFormats[] = {
+    {ImageFormat::Ppm, "binary PPM (P6)", "P6", readPpm},
+    {ImageFormat::Png, "PNG", "\x89PNG", readPng},
+    {ImageFormat::Jpeg, "JPEG", "\xFF\xD8", readJpeg},
+};
+
+// The first bytes read to tell the format, and given back to its decoder.
+constexpr std::size_t kHeadBytes = 8;
+static_assert(std::ranges::all_of(kImageFormats, [](const ImageFormatRow& row) {
+    return !row.signature.empty() && row.signature.size() <= kHeadBytes;
+}));
+
+const ImageFormatRow* formatRowOf(const unsigned char* bytes, std::size_t size) {
+    const std::string_view head(reinterpret_cast<const char*>(bytes), size);
+    for (const ImageFormatRow& row : kImageFormats)
+        if (head.starts_with(row.signature)) return &row;
+    return nullptr;
+}
 
 // One line on standard output, where the PPM reader writes its messages too.
 void say(const std::string& line) {
@@ -151,7 +179,7 @@ ImageStatus readPpmReduced(std::FILE* file, const char* name, const PpmHeader& h
     return deliver(name, kept, keptWidth, keptHeight, 3, AlphaMode::Straight, 1, image, width, height);
 }
 
-ImageStatus readPpm(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
+ImageStatus readPpm(std::FILE* file, const char* name, AlphaMode, long long maxBytes, ImageData& image) {
     PpmHeader header;
     if (readPPMHeader(file, name, header) != PpmStatus::Ok) return ImageStatus::Broken;
     if (refuseImageSides(name, static_cast<unsigned>(header.width), static_cast<unsigned>(header.height)))
@@ -532,7 +560,7 @@ ImageStatus decodeJpegStream(std::FILE* file, const char* name, long long maxByt
     return ImageStatus::Ok;
 }
 
-ImageStatus readJpeg(std::FILE* file, const char* name, long long maxBytes, ImageData& image) {
+ImageStatus readJpeg(std::FILE* file, const char* name, AlphaMode, long long maxBytes, ImageData& image) {
     JpegErrors errors{};
     // Made here: the decoder's frame longjmps, past no destructor.
     std::vector<unsigned char> rowBuffer;
@@ -551,14 +579,15 @@ ImageStatus readJpeg(std::FILE* file, const char* name, long long maxBytes, Imag
                    fullHeight);
 }
 
-void reportUnknown(const char* name) {
-    say("Unknown image format in " + std::string(name) + ": only binary PPM (P6), PNG and JPEG are read.");
+void reportCannotOpen(const char* path) {
+    std::printf("Unable to open %s!\n", path);
+    std::fflush(stdout);
 }
 
 // A stream that gives back the first bytes, read to tell the format, before
 // the rest of `rest`: a pipe cannot be read again from its start.
 struct Prefixed {
-    unsigned char head[8];
+    unsigned char head[kHeadBytes];
     std::size_t size;
     std::size_t at;
     std::FILE* rest;
@@ -582,13 +611,12 @@ ImageStatus readImageStream(std::FILE* file, const char* name, AlphaMode alpha, 
     prefixed.size = std::fread(prefixed.head, 1, sizeof prefixed.head, file);
     prefixed.rest = file;
     if (prefixed.size == 0 && std::ferror(file)) {
-        std::printf("Unable to open %s!\n", name);
-        std::fflush(stdout);
+        reportCannotOpen(name);
         return ImageStatus::CannotOpen;
     }
-    const ImageFormat format = imageFormatOf(prefixed.head, prefixed.size);
-    if (format == ImageFormat::Unknown) {
-        reportUnknown(name);
+    const ImageFormatRow* format = formatRowOf(prefixed.head, prefixed.size);
+    if (!format) {
+        say(unknownImageFormatMessage(name));
         return ImageStatus::UnknownFormat;
     }
     const File stream(fopencookie(&prefixed, "rb", {readPrefixed, nullptr, nullptr, nullptr}), std::fclose);
@@ -596,33 +624,44 @@ ImageStatus readImageStream(std::FILE* file, const char* name, AlphaMode alpha, 
         say("Not enough memory to read " + std::string(name) + ".");
         return ImageStatus::OutOfMemory;
     }
-    switch (format) {
-        case ImageFormat::Ppm:
-            return readPpm(stream.get(), name, maxBytes, image);
-        case ImageFormat::Png:
-            return readPng(stream.get(), name, alpha, maxBytes, image);
-        case ImageFormat::Jpeg:
-            return readJpeg(stream.get(), name, maxBytes, image);
-        case ImageFormat::Unknown:
-            break;
-    }
-    return ImageStatus::UnknownFormat;
+    return format->read(stream.get(), name, alpha, maxBytes, image);
 }
 
 }  // namespace
 
+std::span<const ImageFormatRow> imageFormats() { return kImageFormats; }
+
 ImageFormat imageFormatOf(const unsigned char* bytes, std::size_t size) {
-    if (size >= 2 && bytes[0] == 'P' && bytes[1] == '6') return ImageFormat::Ppm;
-    // Four bytes name PNG; a damaged rest of the signature is the decoder's to report.
-    if (size >= 4 && std::memcmp(bytes, kPngSignature, 4) == 0) return ImageFormat::Png;
-    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return ImageFormat::Jpeg;  // start of image
-    return ImageFormat::Unknown;
+    const ImageFormatRow* row = formatRowOf(bytes, size);
+    return row ? row->format : ImageFormat::Unknown;
+}
+
+std::string unknownImageFormatMessage(std::string_view name) {
+    std::string formats;
+    const std::size_t count = std::size(kImageFormats);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) formats += i + 1 == count ? " and " : ", ";
+        formats += kImageFormats[i].name;
+    }
+    return "Unknown image format in " + std::string(name) + ": only " + formats + " are read.";
+}
+
+std::FILE* openImageFile(const char* path) {
+    // fopen opens a folder too; reading it then fails with no useful word.
+    std::FILE* file = std::fopen(path, "rb");
+    struct stat info {};
+    if (file && (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!file) reportCannotOpen(path);
+    return file;
 }
 
 ImageStatus decodeImage(const unsigned char* bytes, std::size_t size, const char* name, AlphaMode alpha, int maxBytes,
                         ImageData& image) {
     if (size == 0) {  // fmemopen takes no empty buffer
-        reportUnknown(name);
+        say(unknownImageFormatMessage(name));
         return ImageStatus::UnknownFormat;
     }
     const File file(fmemopen(const_cast<unsigned char*>(bytes), size, "rb"), std::fclose);

@@ -1,4 +1,4 @@
-// Image files of any format the suite reads: binary PPM (P6), PNG and JPEG.
+// Image files of any format the suite reads (the table below).
 //
 // The decoder is chosen by the file's first bytes, never by its name. Every
 // format ends up as 8-bit rows, top row first, tightly packed (hand them to GL
@@ -11,15 +11,17 @@
 // shown as far as it was decoded, say so in one line too. JPEG and PNG
 // pictures are turned upright by their EXIF orientation. A binary PPM goes through the PPM reader
 // and keeps its messages.
+//
+// To read one more format: its reader, a value of ImageFormat and a row in
+// the table of image_file.cpp. The refusal of an unknown format names the
+// formats from the table.
 #pragma once
 
 #include <cstddef>
-
-enum class ImageFormat { Unknown, Ppm, Png, Jpeg };
-
-// The format the first bytes announce. A prefix of a signature long enough to
-// tell it apart counts, so that a cut-off file is reported by its decoder.
-ImageFormat imageFormatOf(const unsigned char* bytes, std::size_t size);
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
 
 // What becomes of alpha. Straight keeps the colours as written beside their
 // alpha. Premultiply scales each colour by its alpha, rounded, as filtering
@@ -37,6 +39,38 @@ struct ImageData {
 };
 
 enum class ImageStatus { Ok, CannotOpen, UnknownFormat, Broken, TooLarge, OutOfMemory };
+
+enum class ImageFormat { Unknown, Ppm, Png, Jpeg };
+
+// A decoder: reads the picture from `file` (positioned at the first byte of
+// the file), naming it `name` in messages, keeping within `maxBytes` of
+// pixels as decodeImage says.
+using ImageReader = ImageStatus (*)(std::FILE* file, const char* name, AlphaMode alpha, long long maxBytes,
+                                    ImageData& image);
+
+// One format the suite reads.
+struct ImageFormatRow {
+    ImageFormat format;
+    const char* name;            // as messages name it
+    std::string_view signature;  // the first bytes, as many as tell the format apart
+    ImageReader read;
+};
+
+// Every format read, in the order messages name them.
+std::span<const ImageFormatRow> imageFormats();
+
+// The format whose signature the first bytes begin with. A signature is no
+// longer than tells the format apart, so that a file cut off or damaged after
+// it is reported by its decoder.
+ImageFormat imageFormatOf(const unsigned char* bytes, std::size_t size);
+
+// The one line that refuses a file in no format of the table, without its
+// line feed: "Unknown image format in <name>: only <formats> are read."
+std::string unknownImageFormatMessage(std::string_view name);
+
+// Opens a file to read an image from. A path that cannot be opened, or that
+// names a folder, gives "Unable to open <path>!" and null.
+std::FILE* openImageFile(const char* path);
 
 // Reads the file at `path` into `image`.
 ImageStatus readImageFile(const char* path, AlphaMode alpha, ImageData& image);

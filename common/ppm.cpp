@@ -5,10 +5,9 @@
 // allocated: a malformed header must never decide the size of an allocation.
 #include "ppm.h"
 
+#include "image_file.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
-
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -186,21 +185,6 @@ PpmStatus readPPMStream(std::FILE* file, const char* name, unsigned char*& pixel
     width = header.width;
     height = header.height;
     return PpmStatus::Ok;
-}
-
-std::FILE* openImageFile(const char* path) {
-    // fopen opens a folder too; reading it then fails with no useful word.
-    std::FILE* file = std::fopen(path, "rb");
-    struct stat info {};
-    if (file && (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        file = nullptr;
-    }
-    if (!file) {
-        std::printf("Unable to open %s!\n", path);
-        std::fflush(stdout);
-    }
-    return file;
 }
 
 PpmStatus readPPMFile(const char* path, unsigned char*& pixels, int& width, int& height) {

@@ -12,10 +12,6 @@ struct PpmHeader {
     int height = 0;
 };
 
-// Opens a file to read an image from. A path that cannot be opened, or that
-// names a folder, gives "Unable to open <path>!" and null.
-std::FILE* openImageFile(const char* path);
-
 // Reads the header up to and including the one separator byte after "255".
 // On failure prints the one-line reason and leaves `header` as it was. The
 // size is not judged here: that is the caller's decision, before the raster.

@@ -10,14 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Agreement.h"
 #include "Corvane.h"
+#include "GLStateSaver.h"
 #include "ModelFit.h"
 #include "PictureFiles.h"
 #include "PixelReport.h"
 #include "TextureFit.h"
+#include "TextureUpload.h"
 #include "image_file.h"
 
 // The mesh reader names its faces' primitive without a GL header.
@@ -38,6 +42,9 @@ void init(const char* meshPath, const char* texturePath) {
     GLint subpixelBits = theSorvex.rules.subpixelBits;
     glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
     theSorvex.rules.subpixelBits = subpixelBits;
+    std::string threadsMessage;
+    theSorvex.threads = sorvexThreads(std::getenv("CORVANE_THREADS"), std::thread::hardware_concurrency(), threadsMessage);
+    if (!threadsMessage.empty()) std::printf("%s\n", threadsMessage.c_str());
 
     // The quad is drawn with GL_DECAL, where texture alpha would blend in the
     // vertex colours: alpha is composed over black instead, as the viewer
@@ -58,24 +65,17 @@ void init(const char* meshPath, const char* texturePath) {
             width = reduced.width;  // 0 x 0 when memory ran out: GLU then says it cannot
             height = reduced.height;
         }
-        glGenTextures(1, &textureName);
-        glBindTexture(GL_TEXTURE_2D, textureName);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        // The reader's rows are tightly packed.
-        GLint alignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // GLU scales any size to powers of two within GL's largest texture.
-        const GLint error = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-        if (error != 0) {
-            const GLubyte* reason = gluErrorString(static_cast<GLenum>(error));
+        TextureSettings settings;
+        settings.minFilter = GL_LINEAR_MIPMAP_LINEAR;
+        settings.mipmaps = true;
+        const MadeTexture made = makeTexture(pixels, width, height, 3, settings);
+        textureName = made.name;
+        if (made.error != 0) {
+            const GLubyte* reason = gluErrorString(made.error);
             std::printf("Cannot make a texture of %s: %s.\n", texturePath,
                         reason ? reinterpret_cast<const char*>(reason) : "GLU error");
         }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
         delete[] texture.pixels;  // GL keeps its own copy of every level
     }
@@ -239,11 +239,13 @@ void drawSceneFrame(int w, int h, bool countLine, bool softwareDepth = false) {
 
 PathPictures comparison;  // the comparison view's, kept so that a frame of the same size allocates nothing
 
+}  // namespace
+
 // The window's colour, read from the buffer being drawn, as RGB bytes.
 void readWindow(int w, int h, std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    glPushAttrib(GL_PIXEL_MODE_BIT);  // the read buffer
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLStateSaver saved;
+    saved.attributes(GL_PIXEL_MODE_BIT).pixelStore();  // the read buffer, the packing
     GLint drawBuffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     glReadBuffer(static_cast<GLenum>(drawBuffer));
@@ -253,22 +255,16 @@ void readWindow(int w, int h, std::vector<std::uint8_t>& out) {
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, out.data());
-    glPopClientAttrib();
-    glPopAttrib();
 }
 
 // Covers the window with an RGB picture of its size, bottom row first, and
 // puts back every state it sets: matrices, viewport, raster position, the
 // enables and the unpacking.
 void drawWindowPicture(int w, int h, const std::vector<std::uint8_t>& rgb) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLStateSaver saved;
+    saved.identityProjection().identityModelview();
+    saved.attributes(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    saved.pixelStore();
     glViewport(0, 0, w, h);
     // Pixel rectangles are textured, fogged, tested and blended like any fragment.
     for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_STENCIL_TEST, GL_FOG,
@@ -283,28 +279,24 @@ void drawWindowPicture(int w, int h, const std::vector<std::uint8_t>& rgb) {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glRasterPos2f(-1, -1);
     glDrawPixels(w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glPopClientAttrib();
-    glPopAttrib();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The window's depth, read from the buffer being drawn, 0 near to 1 far.
 void readWindowDepth(int w, int h, std::vector<float>& out) {
     out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLStateSaver saved;
+    saved.pixelStore();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, out.data());
-    glPopClientAttrib();
+}
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The comparison view: the frame drawn by both paths and their difference
@@ -495,6 +487,7 @@ namespace {
 // w x h: the window, whose shape the perspective camera takes.
 void drawMeshOnly(int w, int h) {
     if (lighting) glEnable(GL_LIGHTING);
+    theSorvex.finishRasterizing();  // the background's triangles are counted before the count starts
     theSorvex.numRasterized = 0;
 
     const float scale =

@@ -61,6 +61,12 @@ struct PathPictures {
 void drawPathPictures(int w, int h, PathPictures& out, bool withDepth, bool countLine);
 // The agreement of the two pictures, leaving their difference picture.
 PictureAgreement measurePathPictures(PathPictures& pictures);
+// The comparison view's own reading and drawing of the window (w x h, rows
+// bottom first): its RGB bytes and its depths, from the buffer being drawn,
+// and an RGB picture over all of it. Each puts back the GL state it sets.
+void readWindow(int w, int h, std::vector<std::uint8_t>& out);
+void readWindowDepth(int w, int h, std::vector<float>& out);
+void drawWindowPicture(int w, int h, const std::vector<std::uint8_t>& rgb);
 
 // The pixel at GLUT's window place (x, y), y downwards: one line on standard
 // output with what each path drew there (PixelReport.h), drawn afresh.

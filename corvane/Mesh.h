@@ -219,4 +219,6 @@ void Mesh::draw(Target& target, const Point3& origin) const {
         target.glEnd();
     }
     if constexpr (canHold) target.holdCapturedState(false);
+    // Triangles queued for another thread are drawn and counted by now.
+    if constexpr (requires { target.finishRasterizing(); }) target.finishRasterizing();
 }

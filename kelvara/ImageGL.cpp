@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "GLStateSaver.h"
 #include "Image.h"
 #include "TextureFit.h"
+#include "TextureUpload.h"
 
 namespace {
 
@@ -25,20 +27,6 @@ std::string uploadFault(GLenum error, GLint gotWidth, GLint gotHeight) {
 }  // namespace
 
 void Image::createTexture() {
-    // The caller's unpack alignment and binding survive the upload.
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    // Rows are tightly packed, whatever the width.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     PixelCopy halved;
@@ -61,26 +49,24 @@ void Image::createTexture() {
         }
     }
     // An RGBA image keeps its (premultiplied) alpha for blending in draw.
-    glTexImage2D(GL_TEXTURE_2D, 0, channels, w, h, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, upload);
+    TextureSettings settings;
+    settings.wrap = GL_CLAMP;
+    settings.minFilter = GL_NEAREST;
+    settings.magFilter = GL_LINEAR;
+    settings.internalFormat = channels;
+    const MadeTexture made = makeTexture(upload, w, h, channels, settings);
+    texture = made.name;
     // A failed upload leaves a texture without a picture, which GL would draw
     // in the current colour.
-    const GLenum error = glGetError();
-    GLint gotWidth = 0;
-    GLint gotHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &gotWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &gotHeight);
-    if (error == GL_NO_ERROR && gotWidth == w && gotHeight == h) {
+    if (made.error == GL_NO_ERROR && made.width == w && made.height == h) {
         textureWidth = w;
         textureHeight = h;
     } else {
         textureWidth = 0;
         textureHeight = 0;
         std::fprintf(stderr, "Image %s could not be made a %d x %d texture (%s); it is not drawn.\n", path.c_str(), w,
-                     h, uploadFault(error, gotWidth, gotHeight).c_str());
+                     h, uploadFault(made.error, made.width, made.height).c_str());
     }
-
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
 void Image::applyTransform() const {
@@ -100,9 +86,9 @@ void Image::draw() const {
     glBindTexture(GL_TEXTURE_2D, texture);
     // Where an image is transparent, what was drawn before it shows: the
     // colours are premultiplied, so the texel is added over the rest.
-    const bool blend = channels == 4;
-    if (blend) {
-        glPushAttrib(GL_COLOR_BUFFER_BIT);
+    GLStateSaver saved;
+    if (channels == 4) {
+        saved.attributes(GL_COLOR_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
@@ -117,7 +103,6 @@ void Image::draw() const {
     glTexCoord2d(0.0, 0.0);
     glVertex2d(0.0, height);
     glEnd();
-    if (blend) glPopAttrib();
 }
 
 void Image::drawOutline() const {

@@ -6,8 +6,12 @@
 // Construction makes no GL call: a renderer can exist before any window.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "DepthReadBack.h"
+#include "HandOffBatch.h"
+#include "HeldSnapshot.h"
 #include "Records.h"
 #include "TextureCopy.h"
 
@@ -35,18 +39,23 @@ public:
     // them (Sorvex under OpenGL's rules); a plain GLRenderer hands every
     // polygon on as recorded.
     virtual bool cutsPolygonsAsOpenGL() const { return false; }
+    // Stage R may leave triangles queued for another thread (Sorvex with
+    // threads); finishRasterizing draws them into the frame buffer. Called
+    // before the frame buffer is read or changed here; meanwhile
+    // rasterizingElsewhere says the frame buffer is not to be read.
+    virtual void finishRasterizing() {}
+    virtual bool rasterizingElsewhere() const { return false; }
+    // Takes a clip-space polygon to draw it from stage C on elsewhere (with
+    // the very same results); false leaves it to the driver.
+    virtual bool drawFromClipSpaceElsewhere(const VertexList&) { return false; }
     // The part of the snapshot that is the current colour, normal and texture
     // coordinates.
     void captureCurrentAttributes();
     // A caller that draws many polygons and makes no GL call of its own in
     // between (a mesh) holds the state: then only the first glBegin takes the
-    // whole snapshot and the others only the current attributes. Nothing
-    // else of the snapshot can change in between: the other GL calls made
-    // there are the renderer's own (the hand-off, the written pixels'
-    // display, the depth read-back), and each restores every piece of state
-    // it touches by the time the hold ends - except the current attributes,
-    // which the hand-off sets to those of the last vertex it sent, and which
-    // the renderer then knows without asking.
+    // whole snapshot, and polygons handed to the hardware at the same stage
+    // share one GL set-up (HeldSnapshot.h, HandOffBatch.h), restored at the
+    // latest when the hold ends.
     void holdCapturedState(bool hold);
 
     // Mirrors of the immediate-mode calls.
@@ -75,11 +84,10 @@ public:
     // Draws the list with the hardware from the given space. Outside a held
     // state every piece of GL state it changes is restored before it
     // returns. While the state is held it leaves its set-up in place for the
-    // next polygon handed over at the same stage (a batch); any other GL
-    // call of the renderer, and the end of the hold, closes the batch first.
+    // next polygon handed over at the same stage (a batch), until a polygon
+    // at another stage, software pixels waiting to be shown, a snapshot, a
+    // primitive passed straight to GL or the end of the hold.
     void passVerticesToGL(const VertexList& list, PipelineStage stage, bool asTriangles);
-    // Restores the GL state of an open hand-off batch; nothing when none is open.
-    void closeHandOffBatch();
     void readBackTexture(TextureCopy& texture);
 
     // Snapshot taken by captureState at the last captured glBegin.
@@ -115,13 +123,6 @@ public:
     bool softwareRendering = false;
     // The software wrote at least one pixel since the last glClear.
     bool frameHasContent = false;
-    // The hardware drew since the frame buffer's depth last matched the
-    // window's (the last software glClear or depth read-back).
-    bool softwareDepthStale = false;
-    // While softwareDepthStale: the rectangle read back since (width 0: none).
-    // The software writes depth only inside it, so the depth outside it
-    // is still to be read from the window.
-    PixelRect depthReadBack;
     int cachedTextureName = -1;
 
     // Window size read by the last software glClear; -1 until there was one.
@@ -130,19 +131,13 @@ public:
     int windowWidth = -1;
     int windowHeight = -1;
 
-    bool stateHeld = false;          // holdCapturedState(true) is in force
-    bool heldStateCaptured = false;  // and a glBegin took the whole snapshot since
-    // GL's current colour, normal or texture coordinates may differ from
-    // heldAttributes (what the last snapshot read, or what the last hand-off
-    // sent).
-    bool currentAttributesChanged = true;
-    Vertex heldAttributes;
-    // A hand-off batch holds its GL set-up for this stage (see passVerticesToGL).
-    bool handOffBatchOpen = false;
-    PipelineStage handOffBatchStage = ObjectSpace;
-    void keepHeldAttributes();
-    void restoreHeldAttributes();
+    // What the held snapshot knows (for tests of the hand-off, and for a
+    // derived renderer that works differently while a mesh is drawn).
+    const HeldSnapshot& heldSnapshot() const { return held_; }
+    // Which parts of the window's depth are still to be read back.
+    const DepthReadBack& depthReadBack() const { return depthReadBack_; }
 
+private:
     // Working lists of glEnd and processPolygon, reused for every polygon so
     // that the per-face work allocates nothing once they have grown; their
     // contents mean nothing between calls.
@@ -150,6 +145,7 @@ public:
     VertexList clippedScratch;
     VertexList trianglesScratch;
     VertexList clipCopyScratch;
+    VertexList cutScratch;
 
     // How processPolygon cuts a polygon of more than three vertices into
     // triangles before clipping, as OpenGL does (see glEnd): never, when one
@@ -159,12 +155,23 @@ public:
     enum class CutBeforeClipping { Never, WhenOutside, Always };
     CutBeforeClipping cutBeforeClipping = CutBeforeClipping::Never;
     bool cutAsQuad = false;  // the recording is of quads
-    VertexList cutScratch;
 
-private:
+    HeldSnapshot held_;
+    // The hand-off set-up kept across the polygons of a hold.
+    std::optional<HandOffBatch> heldBatch_;
+    DepthReadBack depthReadBack_;
+
     // A recorded vertex lies outside the clip volume.
     bool recordingNeedsClipping() const;
+    // Whether processPolygon cuts this clip-space polygon into triangles
+    // before clipping (see cutBeforeClipping), and the cut, each triangle
+    // clipped and drawn on its own.
+    bool cutsBeforeClipping(const VertexList& polygon) const;
+    void cutClipAndDraw(const VertexList& polygon);
     // processPolygon from clip space on: stages C, T, the divide and viewport
     // mapping, and stage R.
     void clipAndDraw(VertexList& polygon);
+    // Stage R on each whole triangle; the hardware draws them all from
+    // window space at the first one it declines.
+    void rasterizeOrHandOver(const VertexList& triangles, const VertexList& clipCopy);
 };

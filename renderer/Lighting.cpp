@@ -33,8 +33,9 @@ void normalize4(float v[4]) {
 
 float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// As normalize4: a zero or NaN length leaves the vector as it is.
-void normalize3(float v[3]) {
+// As normalize4: a zero or NaN length leaves the vector as it is. Inline:
+// taken three times a vertex under OpenGL's rules, the call showed.
+[[gnu::always_inline]] inline void normalize3(float v[3]) {
     const float length = std::sqrt(dot3(v, v));
     if (length > 0) {
         for (int i = 0; i < 3; ++i) v[i] /= length;

@@ -21,8 +21,9 @@
 //
 // The covered columns of each row are solved exactly from the integer edge
 // values, so no pixel is tested that is not drawn. The SIMD choice of the
-// loop takes untextured spans four pixels at a time; textured pixels go one
-// by one in both.
+// loop takes spans four pixels at a time, textured ones with a span function
+// chosen per triangle from the environment and the filters; the plain loop
+// (the Reference choice) takes pixels one by one. Both write the same bits.
 //
 // A zero-area triangle on the grid draws nothing (it is still counted). A
 // triangle whose corners are not finite, or lie beyond the grid's reach
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "RasterSetup.h"
 #include "TextureSampling.h"
@@ -53,8 +55,10 @@ constexpr double kGridLimit = 536870912.0;  // 2^29
 
 // A plane q(x, y) = q0 + A * (x - x0) + B * (y - y0), evaluated at pixel
 // centres relative to the first corner to keep the float rounding small.
+// Filled by plane() alone; no initialisers, so that the set-up's array of
+// them is not cleared for every triangle first.
 struct Plane {
-    float q0 = 0, a = 0, b = 0;
+    float q0, a, b;
     float at(float dx, float dy) const { return q0 + a * dx + b * dy; }
 };
 
@@ -71,10 +75,15 @@ Plane plane(const double q[3], double x1, double y1, double x2, double y2, doubl
 
 bool finitePlane(const Plane& p) { return std::isfinite(p.q0) && std::isfinite(p.a) && std::isfinite(p.b); }
 
-// floor(n / d) for d > 0.
-std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
-    const std::int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
+// x rounded to an integer, a half to even, as std::nearbyint in the default
+// rounding mode, without its library call (taken six times a triangle):
+// adding and taking away 2^52 leaves no fraction bits, and the addition
+// rounds as the machine does. Integers (|x| >= 2^52), infinities and NaN
+// come back as they are.
+double roundHalfEven(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return x;
+    const double big = std::copysign(0x1p52, x);
+    return (x + big) - big;
 }
 
 enum { R, G, B, A, S, T, OneOverW, AttributeCount };
@@ -91,10 +100,56 @@ struct UntexturedRow {
 };
 
 #if defined(__SSE2__)
+// Stores the pixels of the lanes set in bits (one pixel's RGBA per register)
+// and marks them written; four at once when all four are.
+inline void storeLanes(const __m128 pixel[4], int bits, float* color, unsigned char* written, unsigned char flags) {
+    if (bits == 0xF) {
+#pragma GCC unroll 4
+        for (int lane = 0; lane < 4; ++lane) _mm_storeu_ps(color + 4 * lane, pixel[lane]);
+        std::uint32_t marks;
+        std::memcpy(&marks, written, sizeof marks);
+        marks |= flags * 0x01010101u;
+        std::memcpy(written, &marks, sizeof marks);
+        return;
+    }
+#pragma GCC unroll 4
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!(bits & (1 << lane))) continue;
+        _mm_storeu_ps(color + 4 * lane, pixel[lane]);
+        written[lane] |= flags;
+    }
+}
+
+// The depth test (GL_LESS, depth clamped to 0..1) on the first `lanes`
+// pixels from depth: the passing ones are stored, and bits keeps only them.
+inline int depthTestLanes(const UntexturedRow& r, __m128 dx, int lanes, int bits, float* depth) {
+    __m128 z = _mm_add_ps(_mm_set1_ps(r.depthBase), _mm_mul_ps(_mm_set1_ps(r.depthA), dx));
+    z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));  // as unitClamp: NaN to 0
+    alignas(16) float stored[4] = {0, 0, 0, 0};
+    if (lanes == 4) {
+        _mm_store_ps(stored, _mm_loadu_ps(depth));
+    } else {
+        std::memcpy(stored, depth, sizeof(float) * lanes);
+    }
+    const __m128 old = _mm_load_ps(stored);
+    const __m128 pass = _mm_cmplt_ps(z, old);
+    bits &= _mm_movemask_ps(pass);
+    if (bits == 0) return 0;
+    const __m128 kept = _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, old));
+    if (lanes == 4) {
+        _mm_storeu_ps(depth, kept);
+    } else {
+        _mm_store_ps(stored, kept);
+        std::memcpy(depth, stored, sizeof(float) * lanes);
+    }
+    return bits;
+}
+
 bool untexturedSpanSimd(const UntexturedRow& r, std::int64_t first, std::int64_t last, float* colorRow, float* depthRow,
                         unsigned char* writtenRow) {
     const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), half = _mm_set1_ps(0.5f);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), fx0 = _mm_set1_ps(r.fx0);
+    const unsigned char flags = r.flags;  // a local: stores of written flags would make the compiler reload it
     bool any = false;
     for (std::int64_t col = first; col <= last; col += 4) {
         const int lanes = static_cast<int>(std::min<std::int64_t>(4, last - col + 1));
@@ -102,44 +157,207 @@ bool untexturedSpanSimd(const UntexturedRow& r, std::int64_t first, std::int64_t
         const __m128 dx = _mm_sub_ps(_mm_add_ps(x, half), fx0);
         int bits = (1 << lanes) - 1;
         if (r.depthTest) {
-            __m128 z = _mm_add_ps(_mm_set1_ps(r.depthBase), _mm_mul_ps(_mm_set1_ps(r.depthA), dx));
-            z = _mm_min_ps(_mm_max_ps(z, zero), one);  // as unitClamp: NaN to 0
-            alignas(16) float stored[4] = {0, 0, 0, 0};
-            if (lanes == 4) {
-                _mm_store_ps(stored, _mm_loadu_ps(depthRow + col));
-            } else {
-                std::memcpy(stored, depthRow + col, sizeof(float) * lanes);
-            }
-            const __m128 old = _mm_load_ps(stored);
-            const __m128 pass = _mm_cmplt_ps(z, old);
-            bits &= _mm_movemask_ps(pass);
+            bits = depthTestLanes(r, dx, lanes, bits, depthRow + col);
             if (bits == 0) continue;
-            const __m128 kept = _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, old));
-            if (lanes == 4) {
-                _mm_storeu_ps(depthRow + col, kept);
-            } else {
-                _mm_store_ps(stored, kept);
-                std::memcpy(depthRow + col, stored, sizeof(float) * lanes);
-            }
         }
         __m128 inverseQ = one;
         if (r.perspective) {
             inverseQ = _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(r.base[4]), _mm_mul_ps(_mm_set1_ps(r.a[4]), dx)));
         }
         __m128 c[4];
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             c[k] = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(r.base[k]), _mm_mul_ps(_mm_set1_ps(r.a[k]), dx)), inverseQ);
             c[k] = _mm_min_ps(_mm_max_ps(c[k], zero), one);
         }
         _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);  // now one pixel's RGBA per register
-        for (int lane = 0; lane < lanes; ++lane) {
-            if (!(bits & (1 << lane))) continue;
-            _mm_storeu_ps(colorRow + 4 * (col + lane), c[lane]);
-            writtenRow[col + lane] |= r.flags;
-        }
+        storeLanes(c, bits, colorRow + 4 * col, writtenRow + col, flags);
         any = true;
     }
     return any;
+}
+
+// What a textured span reads of its triangle, fixed at set-up.
+struct TexturedTriangle {
+    const texsample::Sampler* sampler;
+    const float* level0;    // the texels of level 0
+    std::size_t stride;     // texels in a row of level 0
+    float width, height;    // level 0's size
+    const float* envColor;  // the environment's colour
+    Plane s, t, oneOverW;   // their y slopes feed the level of detail
+};
+
+// The texture environment on four pixels, one register per channel: the same
+// operations as texsample::applyEnvironment for Env, in the same order. f is
+// the fragment's colour, already clamped to 0..1.
+//
+// Here and in the textured span the short loops over channels and lanes are
+// unrolled by pragma: GCC at -O2 leaves them rolled, with the registers kept
+// in memory, which cost a third of the span's time.
+template <int Env>
+inline void environmentLanes(const __m128 f[4], const __m128 tx[4], const __m128 env[4], __m128 out[4]) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    if constexpr (Env == envMode::modulate) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) out[k] = _mm_mul_ps(f[k], tx[k]);
+    } else if constexpr (Env == envMode::decal) {
+        const __m128 oneMinusA = _mm_sub_ps(one, tx[3]);
+#pragma GCC unroll 4
+        for (int k = 0; k < 3; ++k) out[k] = _mm_add_ps(_mm_mul_ps(f[k], oneMinusA), _mm_mul_ps(tx[k], tx[3]));
+        out[3] = f[3];
+    } else if constexpr (Env == envMode::blend) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 3; ++k)
+            out[k] = _mm_add_ps(_mm_mul_ps(f[k], _mm_sub_ps(one, tx[k])), _mm_mul_ps(env[k], tx[k]));
+        out[3] = _mm_mul_ps(f[3], tx[3]);
+    } else if constexpr (Env == envMode::add) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 3; ++k) out[k] = _mm_min_ps(one, _mm_add_ps(f[k], tx[k]));  // std::min(x, 1): NaN stays
+        out[3] = _mm_mul_ps(f[3], tx[3]);
+    } else {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) out[k] = tx[k];
+    }
+}
+
+// GL's level of detail on four pixels: texsample::levelOfDetail lane by lane,
+// with the same single-precision operations.
+inline __m128 levelOfDetailLanes(__m128 dudx, __m128 dvdx, __m128 dudy, __m128 dvdy) {
+    const __m128 x = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
+    const __m128 y = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
+    const __m128 nan = _mm_cmpunord_ps(x, y);
+    const __m128 rho2 = _mm_max_ps(x, y);  // x > y ? x : y
+    const __m128 infinite = _mm_cmpeq_ps(rho2, _mm_set1_ps(std::numeric_limits<float>::infinity()));
+    // Zero, and subnormal values (far below any level), magnify; so does a
+    // negative one, which squares cannot give.
+    const __m128 tiny = _mm_cmplt_ps(rho2, _mm_set1_ps(std::numeric_limits<float>::min()));
+    const __m128i bits = _mm_castps_si128(rho2);
+    const __m128 exponent = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
+    const __m128 fraction =
+        _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF))), _mm_set1_ps(1.0f / 8388608.0f));
+    __m128 lambda = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(exponent, fraction));
+    const __m128 low = _mm_set1_ps(-1000.0f), high = _mm_set1_ps(1000.0f);
+    lambda = _mm_or_ps(_mm_and_ps(tiny, low), _mm_andnot_ps(tiny, lambda));
+    lambda = _mm_or_ps(_mm_and_ps(infinite, high), _mm_andnot_ps(infinite, lambda));
+    return _mm_or_ps(_mm_and_ps(nan, low), _mm_andnot_ps(nan, lambda));
+}
+
+// One row's span of a textured triangle, four pixels at a time: depth, 1 / w,
+// colour, texture coordinates, level of detail and environment in lanes, as
+// the plain loop computes them; the texels of a GL_NEAREST texture inside
+// level 0 read in place, every other texel filtered by texsample::sample
+// lane by lane. Chosen per triangle: Env is the environment's mode,
+// NearestOnly the sampler's.
+template <int Env, bool NearestOnly>
+bool texturedSpanSimd(const UntexturedRow& r, const float st[2][2], const TexturedTriangle& tri, std::int64_t first,
+                      std::int64_t last, float* colorRow, float* depthRow, unsigned char* writtenRow) {
+    static const float kNoTexel[4] = {0, 0, 0, 0};  // for lanes left out
+    const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), fx0 = _mm_set1_ps(r.fx0);
+    const __m128 width = _mm_set1_ps(tri.width), height = _mm_set1_ps(tri.height);
+    __m128 env[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) env[k] = _mm_set1_ps(Env == envMode::blend ? tri.envColor[k] : 0.0f);
+    const texsample::Sampler& sampler = *tri.sampler;
+    const unsigned char flags = r.flags;  // a local: stores of written flags would make the compiler reload it
+    bool any = false;
+    for (std::int64_t col = first; col <= last; col += 4) {
+        const int lanes = static_cast<int>(std::min<std::int64_t>(4, last - col + 1));
+        const __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(col)), laneOffsets);  // exact
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(x, half), fx0);
+        int bits = (1 << lanes) - 1;
+        if (r.depthTest) {
+            bits = depthTestLanes(r, dx, lanes, bits, depthRow + col);
+            if (bits == 0) continue;
+        }
+        __m128 inverseQ = one;
+        if (r.perspective) {
+            inverseQ = _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(r.base[4]), _mm_mul_ps(_mm_set1_ps(r.a[4]), dx)));
+        }
+        __m128 f[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            f[k] = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(r.base[k]), _mm_mul_ps(_mm_set1_ps(r.a[k]), dx)), inverseQ);
+            f[k] = _mm_min_ps(_mm_max_ps(f[k], zero), one);  // the environment takes it clamped
+        }
+        const __m128 s = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(st[0][0]), _mm_mul_ps(_mm_set1_ps(st[0][1]), dx)), inverseQ);
+        const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(st[1][0]), _mm_mul_ps(_mm_set1_ps(st[1][1]), dx)), inverseQ);
+        alignas(16) float sLane[4], tLane[4], lambda[4] = {0, 0, 0, 0};
+        _mm_store_ps(sLane, s);
+        _mm_store_ps(tLane, t);
+        alignas(16) float filtered[4][4];
+        const float* texel[4];
+        if constexpr (NearestOnly) {
+            const __m128 u = _mm_mul_ps(s, width), v = _mm_mul_ps(t, height);
+            const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmplt_ps(u, width)),
+                                             _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmplt_ps(v, height)));
+            const int insideBits = _mm_movemask_ps(inside);
+            alignas(16) std::int32_t iu[4], iv[4];  // truncation is the floor inside the level
+            _mm_store_si128(reinterpret_cast<__m128i*>(iu), _mm_cvttps_epi32(u));
+            _mm_store_si128(reinterpret_cast<__m128i*>(iv), _mm_cvttps_epi32(v));
+#pragma GCC unroll 4
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!(bits & (1 << lane))) {
+                    texel[lane] = kNoTexel;
+                } else if (insideBits & (1 << lane)) {
+                    texel[lane] = tri.level0 + 4 * (static_cast<std::size_t>(iv[lane]) * tri.stride +
+                                                    static_cast<std::size_t>(iu[lane]));
+                } else {
+                    texsample::sample(sampler, sLane[lane], tLane[lane], 0.0f, filtered[lane]);
+                    texel[lane] = filtered[lane];
+                }
+            }
+        } else {
+            if (sampler.lodMatters) {
+                // d(P / Q) = (dP - (P / Q) dQ) / Q, in level-0 texels.
+                const __m128 aW = _mm_set1_ps(tri.oneOverW.a), bW = _mm_set1_ps(tri.oneOverW.b);
+                const __m128 dsdx = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(tri.s.a), _mm_mul_ps(s, aW)), inverseQ);
+                const __m128 dsdy = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(tri.s.b), _mm_mul_ps(s, bW)), inverseQ);
+                const __m128 dtdx = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(tri.t.a), _mm_mul_ps(t, aW)), inverseQ);
+                const __m128 dtdy = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(tri.t.b), _mm_mul_ps(t, bW)), inverseQ);
+                _mm_store_ps(lambda, levelOfDetailLanes(_mm_mul_ps(dsdx, width), _mm_mul_ps(dtdx, height),
+                                                        _mm_mul_ps(dsdy, width), _mm_mul_ps(dtdy, height)));
+            }
+#pragma GCC unroll 4
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!(bits & (1 << lane))) {
+                    texel[lane] = kNoTexel;
+                    continue;
+                }
+                texsample::sample(sampler, sLane[lane], tLane[lane], lambda[lane], filtered[lane]);
+                texel[lane] = filtered[lane];
+            }
+        }
+        __m128 tx[4] = {_mm_loadu_ps(texel[0]), _mm_loadu_ps(texel[1]), _mm_loadu_ps(texel[2]), _mm_loadu_ps(texel[3])};
+        _MM_TRANSPOSE4_PS(tx[0], tx[1], tx[2], tx[3]);  // now one channel per register
+        __m128 c[4];
+        environmentLanes<Env>(f, tx, env, c);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) c[k] = _mm_min_ps(_mm_max_ps(c[k], zero), one);  // as GL clamps
+        _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);                                   // one pixel's RGBA per register
+        storeLanes(c, bits, colorRow + 4 * col, writtenRow + col, flags);
+        any = true;
+    }
+    return any;
+}
+
+using TexturedSpan = bool (*)(const UntexturedRow&, const float[2][2], const TexturedTriangle&, std::int64_t,
+                              std::int64_t, float*, float*, unsigned char*);
+
+template <bool NearestOnly>
+TexturedSpan texturedSpanFor(int env) {
+    switch (env) {
+        case envMode::modulate:
+            return texturedSpanSimd<envMode::modulate, NearestOnly>;
+        case envMode::decal:
+            return texturedSpanSimd<envMode::decal, NearestOnly>;
+        case envMode::blend:
+            return texturedSpanSimd<envMode::blend, NearestOnly>;
+        case envMode::add:
+            return texturedSpanSimd<envMode::add, NearestOnly>;
+        default:  // GL_REPLACE, and an unknown mode, which replaces
+            return texturedSpanSimd<envMode::replace, NearestOnly>;
+    }
 }
 #endif
 }  // namespace
@@ -156,8 +374,8 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     std::int64_t gx[3], gy[3];
     bool onGrid = true;
     for (int i = 0; i < 3; ++i) {
-        const double x = std::nearbyint(static_cast<double>(windowTriangle[i].position[0]) * scale);
-        const double y = std::nearbyint(static_cast<double>(windowTriangle[i].position[1]) * scale);
+        const double x = roundHalfEven(static_cast<double>(windowTriangle[i].position[0]) * scale);
+        const double y = roundHalfEven(static_cast<double>(windowTriangle[i].position[1]) * scale);
         onGrid = onGrid && std::fabs(x) < kGridLimit && std::fabs(y) < kGridLimit;  // false for NaN
         gx[i] = onGrid ? 2 * static_cast<std::int64_t>(x) : 0;
         gy[i] = onGrid ? 2 * static_cast<std::int64_t>(y) : 0;
@@ -193,10 +411,12 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
         xMin = std::min(xMin, gx[i]), xMax = std::max(xMax, gx[i]);
         yMin = std::min(yMin, gy[i]), yMax = std::max(yMax, gy[i]);
     }
-    std::int64_t colBegin = std::max<std::int64_t>(0, floorDiv(xMin - half, step));
-    std::int64_t colEnd = std::min<std::int64_t>(fb.width - 1, floorDiv(xMax - half, step));
-    std::int64_t rowBegin = std::max<std::int64_t>(0, floorDiv(yMin - half, step));
-    std::int64_t rowEnd = std::min<std::int64_t>(fb.height - 1, floorDiv(yMax - half, step));
+    // floor(v / step) by an arithmetic shift: step is 2^(bits + 1).
+    const int pixelShift = bits + 1;
+    std::int64_t colBegin = std::max<std::int64_t>(0, (xMin - half) >> pixelShift);
+    std::int64_t colEnd = std::min<std::int64_t>(fb.width - 1, (xMax - half) >> pixelShift);
+    std::int64_t rowBegin = std::max<std::int64_t>(0, (yMin - half) >> pixelShift);
+    std::int64_t rowEnd = std::min<std::int64_t>(fb.height - 1, (yMax - half) >> pixelShift);
     if (colBegin > colEnd || rowBegin > rowEnd) return;
     const std::int64_t firstX = colBegin * step + half, firstY = rowBegin * step + half;
     for (int k = 0; k < 3; ++k) {
@@ -278,6 +498,25 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     const std::size_t stride = static_cast<std::size_t>(fb.width);
     const std::int64_t columns = colEnd - colBegin + 1;
 
+#if defined(__SSE2__)
+    // The SIMD choice's span function for this triangle's texture state,
+    // chosen once here rather than per pixel.
+    TexturedSpan texturedSpan = nullptr;
+    TexturedTriangle texturedTriangle;  // filled and read only when textured
+    if (textured) {
+        texturedSpan = sampler.nearestOnly ? texturedSpanFor<true>(envModeInUse) : texturedSpanFor<false>(envModeInUse);
+        texturedTriangle = {&sampler,
+                            in.texture->levels[0],
+                            static_cast<std::size_t>(in.texture->width),
+                            texWidth,
+                            texHeight,
+                            envColor,
+                            planes[S],
+                            planes[T],
+                            planes[OneOverW]};
+    }
+#endif
+
     WrittenBounds bounds;
     for (std::int64_t row = rowBegin; row <= rowEnd; ++row) {
         // The row's covered columns, exactly, from the three edge values at
@@ -303,14 +542,21 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
         const std::int64_t first = colBegin + lo, last = colBegin + hi;
         bool rowWritten = false;
 #if defined(__SSE2__)
-        if (loop == RasterLoop::Simd && !textured) {
+        if (loop == RasterLoop::Simd) {
             UntexturedRow r{fx0, depthBase, depthPlane.a, {}, {}, depthTest, perspective, flags};
             for (int c = 0; c < 4; ++c) r.base[c] = rowBase[c], r.a[c] = planes[c].a;
             r.base[4] = rowBase[OneOverW], r.a[4] = planes[OneOverW].a;
             const std::size_t rowStart = static_cast<std::size_t>(row) * stride;
-            if (untexturedSpanSimd(r, first, last, colorBuffer + 4 * rowStart, depthBuffer + rowStart,
-                                   written + rowStart))
-                bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
+            float* const colorRow = colorBuffer + 4 * rowStart;
+            bool wrote = false;
+            if (textured) {
+                const float st[2][2] = {{rowBase[S], planes[S].a}, {rowBase[T], planes[T].a}};
+                wrote = texturedSpan(r, st, texturedTriangle, first, last, colorRow, depthBuffer + rowStart,
+                                     written + rowStart);
+            } else {
+                wrote = untexturedSpanSimd(r, first, last, colorRow, depthBuffer + rowStart, written + rowStart);
+            }
+            if (wrote) bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
             continue;
         }
 #endif

@@ -155,8 +155,8 @@ WrittenBounds scanReference(const Setup& st);
 WrittenBounds scanSimd(const Setup& st);
 
 // The whole of stage R under OpenGL's rules (RasterOpenGL.cpp): its own
-// set-up and loop; the SIMD choice runs untextured spans four pixels at a
-// time, bit-identical to the plain loop.
+// set-up and loop; the SIMD choice runs spans four pixels at a time, textured
+// ones too, bit-identical to the plain loop.
 void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle,
                      FrameBuffer& fb, int& numRasterized, RasterLoop loop);
 

@@ -1,7 +1,7 @@
 // The plain records the renderer's stages share: the vertex, the matrix,
 // the software frame buffer and its record of written pixels. No GL here, so
 // the stages and their tests build without it; the frame buffer's methods
-// that draw or read the window are defined on the GL side (FrameBuffer.cpp,
+// that draw or read the window are defined on the GL side (FrameBufferGL.cpp,
 // in the renderer library).
 //
 // Conventions, stated once for the whole renderer:

@@ -4,7 +4,9 @@
 #include "Sorvex.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -79,8 +81,57 @@ bool Sorvex::triangulate(const VertexList& in, VertexList& out) {
 
 bool Sorvex::rasterizeTriangle(const Vertex* windowTriangle, const Vertex* clipTriangle) {
     if (!rasterizationStageOn) return false;
-    // The depth test must see what the hardware drew earlier in the frame.
-    if (depthTestEnabled) switchToSoftwareDepth(scanBounds(windowTriangle, frameBuffer.width, frameBuffer.height));
-    stage::rasterize(rasterInputs(), windowTriangle, clipTriangle, frameBuffer, numRasterized);
+    // The depth test must see what the hardware drew earlier in the frame;
+    // the read-back writes the frame buffer's depth, after the queued triangles.
+    if (depthTestEnabled) {
+        const PixelRect r = scanBounds(windowTriangle, frameBuffer.width, frameBuffer.height);
+        if (depthReadBack().hardwareDepthPending()) finishRasterizing();
+        switchToSoftwareDepth(r);
+    }
+    // Only a held state (a mesh) queues: otherwise the next glBegin takes the
+    // snapshot, which waits for the queue, and the thread would only add its
+    // hand-over to every polygon.
+    if (threads > 1 && heldSnapshot().isHeld()) {
+        rasterQueue.push(rasterInputs(), windowTriangle, clipTriangle, frameBuffer);
+    } else {
+        finishRasterizing();
+        stage::rasterize(rasterInputs(), windowTriangle, clipTriangle, frameBuffer, numRasterized);
+    }
     return true;
+}
+
+bool Sorvex::drawFromClipSpaceElsewhere(const VertexList& polygon) {
+    // With stages C, T and R on nothing from clip space on goes to the
+    // hardware, so the worker can take the polygon whole; a depth read-back
+    // still to come needs this thread (rasterizeTriangle).
+    if (threads < 2 || !heldSnapshot().isHeld() || !clippingStageOn || !triangulationStageOn || !rasterizationStageOn) return false;
+    if (depthTestEnabled && depthReadBack().hardwareDepthPending()) return false;
+    rasterQueue.pushPolygon(rasterInputs(), polygon, viewport, frameBuffer);
+    return true;
+}
+
+void Sorvex::captureState() {
+    finishRasterizing();
+    GLRenderer::captureState();
+}
+
+void Sorvex::finishRasterizing() {
+    if (!rasterQueue.pending()) return;
+    numRasterized += rasterQueue.finish();
+    // What the driver notes after each polygon drawn on this thread.
+    if (frameBuffer.hasPending()) frameHasContent = true;
+}
+
+int sorvexThreads(const char* setting, unsigned processors, std::string& message) {
+    const int byProcessors = processors == 0 ? 1 : static_cast<int>(std::min(processors, 2u));
+    message.clear();
+    if (setting == nullptr) return byProcessors;
+    int value = 0;
+    const char* end = setting + std::strlen(setting);
+    const auto [stop, error] = std::from_chars(setting, end, value);
+    if (error == std::errc{} && stop == end && stop != setting && value >= 1 && value <= 64) return value;
+    const std::string shown = std::strlen(setting) <= 20 ? setting : std::string(setting, 20) + "...";
+    message = "CORVANE_THREADS=" + shown + " is not a number of threads from 1 to 64; using " +
+              std::to_string(byProcessors) + ".";
+    return byProcessors;
 }

@@ -1,7 +1,7 @@
 // The frame buffer's plain-data side: its size, the record of the pixels the
 // software wrote since they were last brought onto the window, and the
 // rectangles that cover exactly them. Plain arithmetic on plain data;
-// FrameBuffer.cpp draws the rectangles.
+// FrameBufferGL.cpp draws the rectangles.
 //
 // The rectangles are built for few draw calls in the common frames: a frame
 // drawn wholly in software writes the whole viewport (its background), whose

@@ -1,10 +1,14 @@
 # Core sources and tests of the renderer.
 target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GLRenderer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Pipeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImmediateMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PipelineDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandOffBatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HeldSnapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DepthReadBack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Frame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FrameBuffer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameBufferGL.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureReadBack.cpp)
 
 suite_unit_test(core_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/core_unit_test.cpp LIBS renderer renderer_test_support)

@@ -5,6 +5,7 @@ add_library(stages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Lighting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clipping.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Triangulation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Transforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Rasterizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterSimd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterOpenGL.cpp
@@ -19,13 +20,14 @@ add_library(renderer_test_support INTERFACE)
 target_include_directories(renderer_test_support INTERFACE ${CMAKE_CURRENT_LIST_DIR}/tests)
 target_link_libraries(renderer_test_support INTERFACE stages)
 
-target_sources(renderer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Sorvex.cpp)
+target_sources(renderer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Sorvex.cpp ${CMAKE_CURRENT_LIST_DIR}/RasterQueue.cpp)
 
 suite_unit_test(stages_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_lighting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_clipping_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_triangulation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/transforms_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_rasterizer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_simd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_gl_test.cpp
@@ -50,3 +52,7 @@ suite_benchmark(stages_bench
 suite_benchmark(stages_gl_bench
   SOURCES ${CMAKE_SOURCE_DIR}/bench/stages_gl_bench.cpp
   LIBS gl_test_window)
+
+# Stage R's worker thread against drawing on the calling thread.
+suite_unit_test(raster_queue_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/raster_queue_test.cpp
+  LIBS renderer renderer_test_support)

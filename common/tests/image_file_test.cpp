@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -297,25 +296,21 @@ struct RefusedCase {
     const char* name;
     Bytes content;
     ImageStatus status;
-    std::string message;  // after "<kind><path>" up to the end of the line; empty: any reason
-};
-
-const std::string kUnknown = ": only binary PPM (P6), PNG and JPEG are read.\n";
-const std::map<ImageStatus, std::string> kKinds = {
-    {ImageStatus::UnknownFormat, "Unknown image format in "},
-    {ImageStatus::TooLarge, "Image too large in "},
+    // After "<kind><path>" up to the end of the line; empty: any reason. An
+    // unknown format's line is always unknownImageFormatMessage's.
+    std::string message;
 };
 
 std::vector<RefusedCase> refusedCases() {
     const Bytes png = goodPng(), jpeg = goodJpeg();
     return {
-        {"empty", {}, ImageStatus::UnknownFormat, kUnknown},
-        {"ascii_ppm", bytesOf("P3\n1 1\n255\n255 0 0\n"), ImageStatus::UnknownFormat, kUnknown},
-        {"greymap_pgm", bytesOf("P5\n1 1\n255\n\x7f"), ImageStatus::UnknownFormat, kUnknown},
-        {"gif", bytesOf("GIF89a\x01\x00\x01\x00\x00\x00\x00;"), ImageStatus::UnknownFormat, kUnknown},
-        {"bmp", bytesOf("BM\x3a\x00\x00\x00"), ImageStatus::UnknownFormat, kUnknown},
-        {"text", bytesOf("just some words\n"), ImageStatus::UnknownFormat, kUnknown},
-        {"png_first_three_bytes", cut(png, 3), ImageStatus::UnknownFormat, kUnknown},
+        {"empty", {}, ImageStatus::UnknownFormat, ""},
+        {"ascii_ppm", bytesOf("P3\n1 1\n255\n255 0 0\n"), ImageStatus::UnknownFormat, ""},
+        {"greymap_pgm", bytesOf("P5\n1 1\n255\n\x7f"), ImageStatus::UnknownFormat, ""},
+        {"gif", bytesOf("GIF89a\x01\x00\x01\x00\x00\x00\x00;"), ImageStatus::UnknownFormat, ""},
+        {"bmp", bytesOf("BM\x3a\x00\x00\x00"), ImageStatus::UnknownFormat, ""},
+        {"text", bytesOf("just some words\n"), ImageStatus::UnknownFormat, ""},
+        {"png_first_three_bytes", cut(png, 3), ImageStatus::UnknownFormat, ""},
         {"png_signature_only", cut(png, 8), ImageStatus::Broken, ": end of stream.\n"},
         {"png_damaged_signature", flipped(png, 5), ImageStatus::Broken, ": invalid signature.\n"},
         {"png_cut_in_header", cut(png, 20), ImageStatus::Broken, ": end of stream.\n"},
@@ -382,8 +377,10 @@ TEST_F(ImageFiles, RefusalsAreOneLineAndLeaveTheImageAlone) {
             if (!c.message.empty()) {
                 EXPECT_EQ(out, kind + path + c.message);
             }
+        } else if (c.status == ImageStatus::UnknownFormat) {
+            EXPECT_EQ(out, unknownImageFormatMessage(path) + "\n");
         } else {
-            EXPECT_EQ(out, kKinds.at(c.status) + path + c.message);
+            EXPECT_EQ(out, "Image too large in " + path + c.message);
         }
     }
 }
@@ -526,7 +523,7 @@ TEST_F(ImageFiles, FolderCannotBeOpened) {
 TEST_F(ImageFiles, EndlessZerosAreRefusedAtOnce) {
     const Read r = read("/dev/zero");
     EXPECT_EQ(r.status, ImageStatus::UnknownFormat);
-    EXPECT_EQ(r.out, "Unknown image format in /dev/zero" + kUnknown);
+    EXPECT_EQ(r.out, unknownImageFormatMessage("/dev/zero") + "\n");
 }
 
 // A pipe cannot be read again from its start: what was read to tell the
@@ -631,6 +628,10 @@ TEST(ImageDecode, ReducesImagesOverTheCallersLimit) {
     }
 }
 
+ImageFormat formatOf(std::string_view bytes) {
+    return imageFormatOf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 TEST(ImageFormat, IsTakenFromTheFirstBytes) {
     struct Case {
         std::string bytes;
@@ -649,9 +650,32 @@ TEST(ImageFormat, IsTakenFromTheFirstBytes) {
         {"\xff\xd8\xff\xe0", ImageFormat::Jpeg},
         {"GIF89a", ImageFormat::Unknown},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(imageFormatOf(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.format)
-            << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(formatOf(c.bytes), c.format) << c.bytes;
+}
+
+// A row added to the table is told apart by its own signature alone, whatever
+// its place: no signature begins another, and each gives its own format.
+TEST(ImageFormat, EachRowOfTheTableIsToldApartByItsSignature) {
+    for (const ImageFormatRow& row : imageFormats()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(row.format, ImageFormat::Unknown);
+        EXPECT_NE(row.read, nullptr);
+        ASSERT_FALSE(row.signature.empty());
+        EXPECT_EQ(formatOf(row.signature), row.format);
+        EXPECT_EQ(formatOf(row.signature.substr(0, row.signature.size() - 1)), ImageFormat::Unknown);
+        for (const ImageFormatRow& other : imageFormats())
+            if (&other != &row) {
+                EXPECT_NE(other.format, row.format) << other.name;
+                EXPECT_FALSE(other.signature.starts_with(row.signature)) << other.name;
+            }
+    }
+}
+
+// The refusal's exact words, which users see: every other test takes them
+// from the same function.
+TEST(ImageFormat, UnknownFormatIsRefusedNamingTheFormatsRead) {
+    EXPECT_EQ(unknownImageFormatMessage("photos/notes.txt"),
+              "Unknown image format in photos/notes.txt: only binary PPM (P6), PNG and JPEG are read.");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "e2e_corvane.h"
 #include "harness.h"
+#include "image_file.h"
 #include "image_writers.h"
 
 namespace {
@@ -201,9 +202,9 @@ TEST(CorvaneOwnContent, UnreadableTextureIsOneLineAndTheProgramCarriesOn) {
     } cases[] = {
         {"missing.png", "Unable to open missing.png!\n"},
         {folder.write("notes.txt", std::string("just words\n")),
-         "Unknown image format in notes.txt: only binary PPM (P6), PNG and JPEG are read.\n"},
+         unknownImageFormatMessage("notes.txt") + "\n"},
         {folder.write("ascii.ppm", std::string("P3\n1 1\n255\n1 2 3\n")),
-         "Unknown image format in ascii.ppm: only binary PPM (P6), PNG and JPEG are read.\n"},
+         unknownImageFormatMessage("ascii.ppm") + "\n"},
         {folder.write("cut.png", cut), "Bad PNG file cut.png: end of stream.\n"},
     };
     for (const auto& t : cases) {

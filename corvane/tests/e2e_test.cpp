@@ -10,6 +10,7 @@
 
 #include "e2e_corvane.h"
 #include "harness.h"
+#include "image_file.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ TEST(CorvaneE2E, EndlessTextureFileIsRefusedAndTheProgramCarriesOn) {
     fs::create_symlink("/dev/zero", folder.path / "bricks.ppm");
     Corvane c(folder.path.string());
     ASSERT_FALSE(c.id.empty()) << "no window: the texture is still being read";
-    EXPECT_TRUE(c.app.waitOut(
-        "Unknown image format in bricks.ppm: only binary PPM (P6), PNG and JPEG are read.\n"));
+    EXPECT_TRUE(c.app.waitOut(unknownImageFormatMessage("bricks.ppm") + "\n"));
     // Scene 1: the quad over the background.
     const Picture scene = c.frameWithBackground(kHardwareBackground);
     EXPECT_NE(scene.at(200, 300), kHardwareBackground) << "quad interior";

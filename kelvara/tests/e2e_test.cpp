@@ -13,12 +13,12 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "harness.h"
+#include "image_file.h"
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -40,60 +40,13 @@ constexpr int minusX = 243;
 constexpr int plusX = 266;
 constexpr int gripX = 295;
 
-struct Probe {
-    int x, y;  // window pixel
-    Rgb want;
-};
+using kelvara_e2e::at;
+using kelvara_e2e::near;
+using kelvara_e2e::Probe;
 
-// World point at the start view.
-Probe at(int worldX, int worldY, Rgb want) { return {worldX, 511 - worldY, want}; }
-
-bool near(Rgb a, Rgb b, int tolerance = 8) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string show(Rgb c) {
-    std::ostringstream s;
-    s << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-    return s.str();
-}
-
-std::string mismatches(const Picture& picture, const std::vector<Probe>& probes) {
-    std::string report;
-    for (const Probe& p : probes) {
-        if (picture.empty() || p.x < 0 || p.y < 0 || p.x >= picture.width || p.y >= picture.height) {
-            report += "pixel (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") not captured\n";
-        } else if (!near(picture.at(p.x, p.y), p.want)) {
-            report += "pixel (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is " +
-                      show(picture.at(p.x, p.y)) + ", want " + show(p.want) + "\n";
-        }
-    }
-    return report;
-}
-
-// The running test's name as one file name: a case of a table is named
-// "Test/Case".
-std::string testName() {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
-
-class KelvaraE2E : public testing::Test {
+class KelvaraE2E : public kelvara_e2e::ViewerTest {
 protected:
-    std::filesystem::path dir;
-    std::unique_ptr<e2e::App> app;
-    std::string viewer;
-    std::string panel;
-
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("kelvara_e2e_" + std::to_string(::getpid()) + "_" + testName());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        app.reset();
-        std::filesystem::remove_all(dir);
-    }
+    KelvaraE2E() : ViewerTest("kelvara_e2e") {}
 
     // Writes a P6 image whose pixel (x, y), y from the top, has colour(x, y).
     std::string image(const std::string& name, int w, int h, const std::function<Rgb(int, int)>& colour) {
@@ -117,26 +70,8 @@ protected:
         return {solid("green.ppm", green), solid("blue.ppm", blue), solid("yellow.ppm", yellow)};
     }
 
-    void start(const std::vector<std::string>& args) {
-        app = std::make_unique<e2e::App>(e2e::builtPath("kelvara/kelvara"), args, dir.string());
-        viewer = app->window("Kelvara", 0, 0);
-        ASSERT_FALSE(viewer.empty()) << "no viewer window; output: " << app->out() << app->err();
-        panel = app->window("Transform parameters", 600, 0);
-        ASSERT_FALSE(panel.empty()) << "no panel window";
-    }
-
-    // Waits until every probe of the viewer matches; the failure names the
-    // pixels that did not and keeps the picture.
-    void expectViewer(const std::vector<Probe>& probes, const std::string& step) {
-        const Picture got =
-            app->captureUntil(viewer, [&](const Picture& p) { return mismatches(p, probes).empty(); }, 10);
-        const std::string report = mismatches(got, probes);
-        if (!report.empty()) {
-            const std::string name = testName() + "_" + step;
-            e2e::savePng(got, e2e::artifactDir() + "/" + name + "_got.png");
-            ADD_FAILURE() << step << ":\n" << report << "picture: " << e2e::artifactDir() << "/" << name << "_got.png";
-        }
-    }
+    using ViewerTest::expectViewer;
+    void expectViewer(const std::vector<Probe>& probes, const std::string& step) { expectViewer(probes, 8, step); }
 
     // Replaces a spinner's value by typing, as a user would: click into the
     // field, select all, type, Return.
@@ -302,7 +237,7 @@ TEST_F(KelvaraE2E, UnreadablePathIsReportedAndTheOthersShow) {
 TEST_F(KelvaraE2E, EndlessImageFileIsReportedAndTheOthersShow) {
     start({solid("green.ppm", green), "/dev/zero", solid("yellow.ppm", yellow)});
     EXPECT_TRUE(
-        app->waitOut("Unknown image format in /dev/zero: only binary PPM (P6), PNG and JPEG are read.\n"));
+        app->waitOut(unknownImageFormatMessage("/dev/zero") + "\n"));
     expectViewer({at(10, 10, green), at(30, 30, green), at(50, 50, yellow), at(100, 100, yellow), at(80, 20, black)},
                  "shown");
     EXPECT_TRUE(app->running());

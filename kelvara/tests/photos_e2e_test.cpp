@@ -2,96 +2,24 @@
 // upright, a picture larger than the window fitted whole, the wheel zooming
 // about the pointer, pictures beyond the eighth selected by name, and q / Esc
 // ending the program.
-//
-// The viewer is moved to (0, 0) and the panel to (600, 0). At the start view
-// world point (x, y) is window pixel (x, 511 - y).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "image_writers.h"
+#include "viewer_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using e2e::Picture;
 using e2e::Rgb;
 using imagetest::Rgba;
 
-struct Probe {
-    int x, y;  // window pixel
-    Rgb want;
-    const char* what;
-};
-
-bool near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string mismatches(const Picture& p, const std::vector<Probe>& probes, int tolerance) {
-    std::string report;
-    for (const Probe& probe : probes) {
-        if (p.empty() || probe.x >= p.width || probe.y >= p.height) {
-            report += std::string(probe.what) + ": not captured\n";
-            continue;
-        }
-        const Rgb got = p.at(probe.x, probe.y);
-        if (!near(got, probe.want, tolerance))
-            report += std::string(probe.what) + " at pixel (" + std::to_string(probe.x) + ", " +
-                      std::to_string(probe.y) + "): got (" + std::to_string(got.r) + ", " + std::to_string(got.g) +
-                      ", " + std::to_string(got.b) + ")\n";
-    }
-    return report;
-}
-
-std::string testName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-class KelvaraPhotos : public testing::Test {
+class KelvaraPhotos : public kelvara_e2e::ViewerTest {
 protected:
-    fs::path dir;
-    std::unique_ptr<e2e::App> app;
-    std::string viewer, panel;
-
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kelvara_photos_" + std::to_string(::getpid()) + "_" + testName());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        app.reset();
-        fs::remove_all(dir);
-    }
-
-    std::string write(const std::string& name, const imagetest::Bytes& bytes) {
-        imagetest::saveFile((dir / name).string(), bytes);
-        return name;
-    }
-
-    void start(const std::vector<std::string>& files) {
-        app = std::make_unique<e2e::App>(e2e::builtPath("kelvara/kelvara"), files, dir.string());
-        viewer = app->window("Kelvara", 0, 0);
-        ASSERT_FALSE(viewer.empty()) << "no viewer window; output: " << app->out() << app->err();
-        panel = app->window("Transform parameters", 600, 0);
-        ASSERT_FALSE(panel.empty()) << "no panel window";
-    }
-
-    void expectViewer(const std::vector<Probe>& probes, int tolerance, const std::string& step) {
-        const Picture got = app->captureUntil(
-            viewer, [&](const Picture& p) { return mismatches(p, probes, tolerance).empty(); }, 10);
-        const std::string report = mismatches(got, probes, tolerance);
-        if (!report.empty()) {
-            const std::string path = e2e::artifactDir() + "/kelvara_photos_" + testName() + "_" + step + "_got.png";
-            e2e::savePng(got, path);
-            ADD_FAILURE() << step << ":\n" << report << "picture: " << path;
-        }
-    }
+    KelvaraPhotos() : ViewerTest("kelvara_photos") {}
 };
 
 // A portrait photo 24 wide and 40 tall, as it should be seen: 8-pixel blocks

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Keys.h"
 #include "harness.h"
 #include "random_driver.h"
 
@@ -58,7 +59,21 @@ const std::vector<std::string> oddValues = {"1e39",
 // Not Escape: it ends the program, in the panel as in the viewer.
 const std::vector<std::string> typingEnds = {"Return", "Return", "Tab", "KP_Enter", "", "viewer"};
 
-const std::vector<std::string> viewerBoundKeys = {"1", "2", "3", "4", "5", "6", "7", "8", "r", "R"};
+// The X keysym that types a key of the viewer's table. A key this does not
+// know is named "" and fails the test below, so a key added later is pressed
+// too. The keys that end the program are left out.
+std::vector<std::string> viewerKeysOfTable() {
+    std::vector<std::string> keys;
+    for (const KeyBinding& b : keyBindings()) {
+        if (endsProgram(b.key)) continue;
+        const bool letterOrDigit =
+            (b.key >= 'a' && b.key <= 'z') || (b.key >= 'A' && b.key <= 'Z') || (b.key >= '0' && b.key <= '9');
+        keys.push_back(b.key == '\t' ? "Tab" : letterOrDigit ? std::string(1, static_cast<char>(b.key)) : "");
+    }
+    return keys;
+}
+
+const std::vector<std::string> viewerBoundKeys = viewerKeysOfTable();
 const std::vector<std::string> viewerOtherKeys = {"9", "0", "x", "space", "Return", "F1", "Left", "ctrl+r"};
 const std::vector<std::string> panelKeys = {"Tab",    "shift+Tab", "Up",        "Down",   "Left",   "Right",
                                             "Return", "KP_Enter",  "BackSpace", "Delete", "Home",   "End",
@@ -200,6 +215,7 @@ struct Inputs {
 };
 
 TEST(KelvaraRandomInput, SeededStreamLeavesItRunningDrawingAndIdle) {
+    for (const std::string& k : viewerBoundKeys) ASSERT_FALSE(k.empty()) << "a key of the table has no keysym here";
     e2e::RandomRun run("kelvara", defaultSeed);
     std::vector<std::string> images;
     for (const char* name : {"sunset", "checker", "rings", "stripes"})

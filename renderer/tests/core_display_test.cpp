@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -644,11 +645,16 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
     // Declines stage R on every other polygon when asked to, so the software
     // and the hardware take turns within one mesh.
     struct Alternating : Sorvex {
+        bool triangulate(const VertexList& in, VertexList& out) override {
+            firstTriangle = true;
+            return Sorvex::triangulate(in, out);
+        }
         bool rasterizeTriangle(const Vertex* window, const Vertex* clip) override {
-            if (alternate && window == &trianglesScratch[0] && polygonsSeen++ % 2 == 1) return false;
+            if (alternate && std::exchange(firstTriangle, false) && polygonsSeen++ % 2 == 1) return false;
             return Sorvex::rasterizeTriangle(window, clip);
         }
         bool alternate = false;
+        bool firstTriangle = false;
         int polygonsSeen = 0;
     };
     struct Case {
@@ -657,6 +663,7 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
         bool stages[4];  // L C T R on
         bool alternate;
         bool depthTest = true;  // off: later faces lie over earlier ones
+        bool lines = false;     // a line, which the hardware always draws, after each face
     };
     const Case cases[] = {
         {"stage_L_off_lit", true, {false, true, true, true}, false},
@@ -666,11 +673,12 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
         {"stage_R_off_lit", true, {true, true, true, false}, false},
         {"software_and_hardware_taking_turns", true, {true, true, true, true}, true},
         {"software_and_hardware_taking_turns_in_order", true, {true, true, true, true}, true, false},
+        {"lines_between_faces_handed_over", true, {true, false, true, true}, false, true, true},
     };
     // Two overlapping layers of 4 x 3 quads, the second nearer and drawn
     // after, some crossing the view's edge; a colour only on some faces, so
     // the others take the current colour the face before left.
-    auto drawMesh = [](Alternating& s) {
+    auto drawMesh = [](Alternating& s, bool lines) {
         int face = 0;
         for (float z : {0.2f, -0.3f}) {
             const float shift = z < 0 ? 0.35f : 0;
@@ -685,6 +693,12 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
                         s.glVertex4f(x0 + c[0], y0 + c[1], z + 0.3f * c[0], 1);
                     }
                     s.glEnd();
+                    if (lines) {
+                        s.glBegin(GL_LINES);
+                        s.glVertex4f(x0, y0 + 0.1f, z - 0.2f, 1);
+                        s.glVertex4f(x0 + 0.8f, y0 + 0.6f, z - 0.2f, 1);
+                        s.glEnd();
+                    }
                 }
         }
     };
@@ -708,7 +722,7 @@ TEST_F(CoreGL, HeldMeshHandedOverInOneBatchDrawsAsFaceByFace) {
             const GLStateSnapshot before = GLStateSnapshot::take();
             testing::internal::CaptureStderr();
             if (held) s.holdCapturedState(true);
-            drawMesh(s);
+            drawMesh(s, c.lines);
             if (held) s.holdCapturedState(false);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             expectSameState(GLStateSnapshot::take(), before);
@@ -742,15 +756,16 @@ TEST_F(CoreGL, HandOffLeavesTheLastVertexsAttributesCurrent) {
     std::copy(normal, normal + 3, last.normal);
     std::copy(texCoord, texCoord + 2, last.texCoord);
     r.passVerticesToGL(list, ClipSpace, false);
-    EXPECT_FALSE(r.currentAttributesChanged);
+    ASSERT_TRUE(r.heldSnapshot().knowsCurrentAttributes());
+    const Vertex& known = r.heldSnapshot().currentAttributes();
     float gotColor[4], gotNormal[3], gotTexCoords[4];
     ::glGetFloatv(GL_CURRENT_COLOR, gotColor);
     ::glGetFloatv(GL_CURRENT_NORMAL, gotNormal);
     ::glGetFloatv(GL_CURRENT_TEXTURE_COORDS, gotTexCoords);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(gotColor[i], r.heldAttributes.color[i]) << "colour " << i;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(gotNormal[i], r.heldAttributes.normal[i]) << "normal " << i;
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(gotTexCoords[i], r.heldAttributes.texCoord[i]) << "texture " << i;
-    EXPECT_EQ(r.heldAttributes.color[0], 1.5f);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gotColor[i], known.color[i]) << "colour " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gotNormal[i], known.normal[i]) << "normal " << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(gotTexCoords[i], known.texCoord[i]) << "texture " << i;
+    EXPECT_EQ(known.color[0], 1.5f);
 }
 
 TEST_F(CoreGL, HandOffAsTrianglesIgnoresAnIncompleteLastTriangle) {

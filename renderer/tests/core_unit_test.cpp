@@ -418,6 +418,89 @@ TEST(CoreCapture, HeldStateIsSnapshotOnceUntilReleased) {
     EXPECT_EQ(r.clipInputs.size(), 6u);
 }
 
+// The held snapshot knows GL's current attributes only from what it was told
+// since the hold began; a hold, its end, or an attribute sent to GL unseen
+// makes the next glBegin ask GL again.
+TEST(CoreHeldSnapshot, KnowsTheCurrentAttributesOnlyUntilGLMayHaveChanged) {
+    HeldSnapshot held;
+    EXPECT_TRUE(held.needsWholeSnapshot());
+    held.wholeSnapshotTaken();
+    EXPECT_TRUE(held.needsWholeSnapshot()) << "outside a hold every glBegin takes it all";
+    held.hold(true);
+    EXPECT_TRUE(held.needsWholeSnapshot());
+    held.wholeSnapshotTaken();
+    EXPECT_FALSE(held.needsWholeSnapshot());
+
+    Vertex sent = vertexAt(7, 8, 9);
+    sent.color[2] = 0.5f;
+    sent.normal[1] = -1;
+    sent.texCoord[0] = 3;
+    held.currentAttributesAre(sent);
+    ASSERT_TRUE(held.knowsCurrentAttributes());
+    Vertex current = vertexAt(1, 2, 3);
+    held.copyCurrentAttributesTo(current);
+    EXPECT_EQ(current.position[0], 1) << "the position is not an attribute";
+    EXPECT_EQ(current.color[2], 0.5f);
+    EXPECT_EQ(current.normal[1], -1);
+    EXPECT_EQ(current.texCoord[0], 3);
+
+    held.currentAttributesChanged();
+    EXPECT_FALSE(held.knowsCurrentAttributes());
+    held.currentAttributesAre(sent);
+    held.hold(true);  // held anew
+    EXPECT_FALSE(held.knowsCurrentAttributes());
+    EXPECT_TRUE(held.needsWholeSnapshot());
+    held.hold(false);
+    EXPECT_FALSE(held.isHeld());
+}
+
+// What the software must read of the window's depth: the parts of each
+// wanted rectangle not read since the hardware last drew, each pixel once.
+TEST(CoreDepthReadBack, ReadsEachPixelOnceWhereTheSoftwareNeedsIt) {
+    constexpr int kSize = 64;
+    DepthReadBack readBack;
+    std::vector<int> reads(kSize * kSize, 0);
+    auto want = [&](const PixelRect& r) {
+        for (const PixelRect& part : readBack.toRead(r)) {
+            if (part.width <= 0 || part.height <= 0) continue;
+            for (int y = part.y; y < part.y + part.height; ++y)
+                for (int x = part.x; x < part.x + part.width; ++x) ++reads[static_cast<std::size_t>(y * kSize + x)];
+        }
+    };
+    auto readCount = [&](const PixelRect& r) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) n += reads[static_cast<std::size_t>(y * kSize + x)];
+        return n;
+    };
+    auto total = [&] { return readCount({0, 0, kSize, kSize}); };
+
+    want({10, 10, 5, 5});
+    EXPECT_EQ(total(), 0) << "nothing to read before the hardware drew";
+    readBack.hardwareDrew();
+    want({0, 0, 0, 4});
+    EXPECT_EQ(total(), 0) << "an empty rectangle reads nothing";
+
+    // Grown to the right and below, to the left and above, one inside, and
+    // one that grows every side at once: what is read is the rectangle
+    // around them all, each pixel exactly once.
+    const PixelRect steps[] = {{20, 20, 10, 8}, {25, 12, 15, 10}, {8, 24, 16, 20}, {21, 21, 3, 3}, {4, 6, 50, 45}};
+    for (const PixelRect& step : steps) want(step);
+    const PixelRect around{4, 6, 50, 45};
+    EXPECT_EQ(readCount(around), around.width * around.height);
+    EXPECT_EQ(total(), around.width * around.height);
+    EXPECT_EQ(*std::max_element(reads.begin(), reads.end()), 1);
+
+    // The hardware draws again: the next rectangle is read anew.
+    readBack.hardwareDrew();
+    want({30, 30, 2, 2});
+    EXPECT_EQ(readCount({30, 30, 2, 2}), 8);
+    // A clear of both depths makes them match: nothing more to read.
+    readBack.depthMatches();
+    want({0, 0, kSize, kSize});
+    EXPECT_EQ(total(), around.width * around.height + 4);
+}
+
 TEST(CoreCapture, SecondBeginDiscardsTheRecordingAndSnapshotsAgain) {
     RecordingRenderer r;
     r.softwareRendering = true;

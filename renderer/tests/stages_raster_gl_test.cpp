@@ -3,7 +3,7 @@
 // mipmap levels as GL chooses them, and inputs that must not break it. The
 // expected pixel sets are the ones llvmpipe draws for the same triangles.
 // Every case runs through both loop choices (the plain loop, and the one
-// that takes untextured spans in SSE2 lanes).
+// that takes spans, textured or not, in SSE2 lanes).
 #include <gtest/gtest.h>
 
 #include <cmath>

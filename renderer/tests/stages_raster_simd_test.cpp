@@ -2,11 +2,13 @@
 // and random state, both must leave bit-identical frame buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Stages.h"
 #include "test_support.h"
@@ -58,9 +60,58 @@ float coordinate(std::mt19937& rng, float lo, float hi) {
     }
 }
 
+// The texture state OpenGL's rules read, at random, the same on both
+// copies: every filter (a mipmapped one over the full chain, or now and then
+// over level 0 alone, which GL does not texture with), every wrap mode, every
+// environment and an unknown one, border and environment colours, texels
+// with any alpha.
+void textureStateUnderOpenGLRules(std::mt19937& rng, int scene, TextureCopy& a, TextureCopy& b) {
+    const int minFilters[] = {filterMode::nearest,
+                              filterMode::linear,
+                              filterMode::nearestMipmapNearest,
+                              filterMode::linearMipmapNearest,
+                              filterMode::nearestMipmapLinear,
+                              filterMode::linearMipmapLinear};
+    const int wraps[] = {wrapMode::repeat, wrapMode::clampToEdge, wrapMode::clamp, wrapMode::clampToBorder,
+                         wrapMode::mirroredRepeat};
+    const int envs[] = {envMode::replace, envMode::modulate, envMode::decal, envMode::blend, envMode::add, 0};
+    std::uniform_int_distribution<int> minPick(0, 5), wrapPick(0, 4), envPick(0, 5), coin(0, 1), tenth(0, 9);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const int minFilter = minFilters[minPick(rng)];
+    const bool nearestBoth = coin(rng) != 0;  // the common case, read in place
+    const int magFilter = nearestBoth ? filterMode::nearest : (coin(rng) ? filterMode::linear : filterMode::nearest);
+    const bool fullChain = tenth(rng) != 0;
+    const int wrapS = wraps[wrapPick(rng)], wrapT = wraps[wrapPick(rng)], env = envs[envPick(rng)];
+    float border[4], envColor[4];
+    for (float& c : border) c = unit(rng);
+    for (float& c : envColor) c = unit(rng);
+    for (TextureCopy* tex : {&a, &b}) {
+        const int width = tex->width, height = tex->height;
+        if (minFilter != filterMode::nearest && minFilter != filterMode::linear && fullChain) {
+            std::vector<TextureLevelSize> sizes;
+            for (int level = 0;; ++level) {
+                const int w = std::max(1, width >> level), h = std::max(1, height >> level);
+                sizes.push_back({w, h});
+                if (w == 1 && h == 1) break;
+            }
+            std::mt19937 texelRng(scene);
+            shapeTextureCopy(*tex, sizes);
+            for (float& texel : tex->block) texel = unit(texelRng);
+        }
+        tex->minFilter = nearestBoth ? filterMode::nearest : minFilter;
+        tex->magFilter = magFilter;
+        tex->wrapS = wrapS;
+        tex->wrapT = wrapT;
+        tex->envMode = env;
+        std::copy(std::begin(border), std::end(border), tex->borderColor);
+        std::copy(std::begin(envColor), std::end(envColor), tex->envColor);
+    }
+}
+
 TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
     // Once under the designed rules and once under OpenGL's, whose SIMD
-    // choice takes untextured spans in lanes.
+    // choice takes spans in lanes, textured ones with every filter, wrap
+    // mode and environment.
     for (const bool openGL : {false, true}) {
         SCOPED_TRACE(openGL ? "OpenGL rules" : "designed rules");
         std::mt19937 rng(20240611);
@@ -88,9 +139,7 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
             in.options.roundTexelCoords = coin(rng);
             if (openGL) {
                 in.rules.openGL = true;
-                const int filter = coin(rng) ? filterMode::linear : filterMode::nearest;
-                reference.texture.minFilter = simd.texture.minFilter = filter;
-                reference.texture.magFilter = simd.texture.magFilter = coin(rng) ? filterMode::linear : filter;
+                textureStateUnderOpenGLRules(rng, scene, reference.texture, simd.texture);
             }
             RasterInputs inReference = in, inSimd = in;
             inReference.texture = &reference.texture;
@@ -109,6 +158,7 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
                     window[k].texCoord[0] = texCoord(rng);
                     window[k].texCoord[1] = texCoord(rng);
                     clip[k].position[3] = clipW(rng);
+                    if (openGL && scene % 4 == 0) clip[k].position[3] = 1.5f;  // a flat projection: no divide
                 }
                 stage::rasterize(inReference, window, clip, reference.fb, countReference, RasterLoop::Reference);
                 stage::rasterize(inSimd, window, clip, simd.fb, countSimd, RasterLoop::Simd);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "GLStateSaver.h"
+
 namespace {
 
 // GL state for drawing pixel rectangles at window positions: identity
@@ -20,15 +22,10 @@ namespace {
 class WindowPixels {
 public:
     WindowPixels(int width, int height) : width_(width), height_(height) {
-        ::glMatrixMode(GL_PROJECTION);
-        ::glPushMatrix();
-        ::glLoadIdentity();
-        ::glMatrixMode(GL_MODELVIEW);
-        ::glPushMatrix();
-        ::glLoadIdentity();
-        ::glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-                       GL_PIXEL_MODE_BIT);
-        ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        saved_.identityProjection().identityModelview();
+        saved_.attributes(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                          GL_PIXEL_MODE_BIT);
+        saved_.pixelStore();
         ::glViewport(0, 0, width, height);
         for (GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_STENCIL_TEST, GL_FOG})
             ::glDisable(cap);
@@ -36,14 +33,6 @@ public:
         ::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         ::glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
         ::glRasterPos2f(-1, -1);
-    }
-    ~WindowPixels() {
-        ::glPopClientAttrib();
-        ::glPopAttrib();
-        ::glMatrixMode(GL_PROJECTION);
-        ::glPopMatrix();
-        ::glMatrixMode(GL_MODELVIEW);
-        ::glPopMatrix();
     }
     WindowPixels(const WindowPixels&) = delete;
     WindowPixels& operator=(const WindowPixels&) = delete;
@@ -80,7 +69,8 @@ public:
     // cost more than the pixels, is one bitmap over its bounds, drawn in the
     // raster colour.
     void fill(const std::vector<PixelRect>& rects, const float* color) {
-        ::glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
+        GLStateSaver saved;
+        saved.attributes(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
         // Nothing may change the colour or what is covered.
         for (GLenum cap : {GL_LIGHTING, GL_CULL_FACE, GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH, GL_TEXTURE_1D})
             ::glDisable(cap);
@@ -119,7 +109,6 @@ public:
             ::glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
             ::glBitmap(box.width, box.height, 0, 0, 0, 0, bits.data());
         }
-        ::glPopAttrib();
     }
 
     // The window's RGBA colour over r, rows r.width long.
@@ -146,6 +135,7 @@ private:
 
     // Beyond this many rectangles a bitmap costs less than a quad for each.
     static constexpr std::size_t kMostFilledRects = 16;
+    GLStateSaver saved_;
     int width_, height_;
     int x_ = 0, y_ = 0;  // the raster position
 };
@@ -232,12 +222,12 @@ void FrameBuffer::DisplayWritten(bool withDepth) {
 
 void FrameBuffer::readWindowDepth(const PixelRect& r) {
     if (r.width <= 0 || r.height <= 0) return;
-    ::glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLStateSaver saved;
+    saved.pixelStore();
     ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
     ::glPixelStorei(GL_PACK_ROW_LENGTH, width);
     ::glPixelStorei(GL_PACK_SKIP_PIXELS, r.x);
     ::glPixelStorei(GL_PACK_SKIP_ROWS, r.y);
     ::glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
     ::glReadPixels(r.x, r.y, r.width, r.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    ::glPopClientAttrib();
 }

@@ -1,0 +1,87 @@
+// The polygon pipeline driver: eye space, stage L, clip space, stages C and T,
+// divide and viewport mapping, stage R. Plain arithmetic on plain data (the
+// transforms are Transforms.cpp's); the only way out to the hardware is
+// passVerticesToGL.
+#include "GLRenderer.h"
+
+#include <cstdio>
+
+#include "Stages.h"
+#include "Transforms.h"
+
+void GLRenderer::processPolygon(VertexList& polygon) {
+    if (polygon.size() < 3) {
+        std::printf("GLRenderer::processPolygon() - Not enough vertices.\n");
+        std::fflush(stdout);
+        return;
+    }
+    toEyeSpace(modelviewMatrix, polygon);
+    if (lightingEnabled && !lightVertices(polygon)) {
+        passVerticesToGL(polygon, EyeSpace, false);
+        return;
+    }
+    toClipSpace(projectionMatrix, polygon);
+    if (cutsBeforeClipping(polygon)) cutClipAndDraw(polygon);
+    else clipAndDraw(polygon);
+}
+
+bool GLRenderer::cutsBeforeClipping(const VertexList& polygon) const {
+    // Under OpenGL's rules a polygon that needs clipping is cut into
+    // triangles first, each clipped on its own, as the hardware does (glEnd).
+    if (polygon.size() <= 3 || cutBeforeClipping == CutBeforeClipping::Never) return false;
+    if (cutBeforeClipping == CutBeforeClipping::Always) return true;
+    for (const Vertex& v : polygon)
+        if (!stage::insideClipVolume(v)) return true;
+    return false;
+}
+
+void GLRenderer::cutClipAndDraw(const VertexList& polygon) {
+    VertexList& triangle = cutScratch;
+    const Vertex* p = polygon.data();
+    if (cutAsQuad) {
+        triangle.assign({p[0], p[1], p[3]});
+        clipAndDraw(triangle);
+        triangle.assign({p[1], p[2], p[3]});
+        clipAndDraw(triangle);
+        return;
+    }
+    for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+        triangle.assign({p[0], p[i], p[i + 1]});
+        clipAndDraw(triangle);
+    }
+}
+
+void GLRenderer::clipAndDraw(VertexList& polygon) {
+    if (drawFromClipSpaceElsewhere(polygon)) return;
+    // The lists below are the renderer's own, kept from polygon to polygon so
+    // that a frame of many faces allocates nothing once they are big enough;
+    // cleared here, each stage starts from the empty list it always had.
+    VertexList& clipped = clippedScratch;
+    clipped.clear();
+    if (!clipPolygon(polygon, clipped)) {
+        passVerticesToGL(polygon, ClipSpace, false);
+        return;
+    }
+    VertexList& triangles = trianglesScratch;
+    triangles.clear();
+    if (!triangulate(clipped, triangles)) {
+        passVerticesToGL(clipped, ClipSpace, false);
+        return;
+    }
+    // The rasterizer needs clip coordinates too (perspective-correct
+    // interpolation), so keep them before the divide.
+    VertexList& clipCopy = clipCopyScratch;
+    clipCopy.assign(triangles.begin(), triangles.end());
+    toWindowSpace(viewport, triangles);
+    rasterizeOrHandOver(triangles, clipCopy);
+}
+
+void GLRenderer::rasterizeOrHandOver(const VertexList& triangles, const VertexList& clipCopy) {
+    bool declined = false;
+    for (size_t i = 0; i + 3 <= triangles.size() && !declined; i += 3)
+        declined = !rasterizeTriangle(&triangles[i], &clipCopy[i]);
+    // The frame shows software pixels only where the stage wrote some: a
+    // polygon clipped away, or culled, leaves the hardware's picture alone.
+    if (!rasterizingElsewhere() && frameBuffer.hasPending()) frameHasContent = true;
+    if (declined) passVerticesToGL(triangles, WindowSpace, true);
+}

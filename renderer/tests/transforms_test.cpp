@@ -1,0 +1,101 @@
+// The driver's transforms on their own: what each changes and leaves, and the
+// float order of the divide and viewport mapping, to the bit.
+#include "Transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::vertexAt;
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+Vertex withAttributes(Vertex v) {
+    const float color[4] = {0.1f, -2, 3.5f, 1}, normal[3] = {0, 3, 4}, texCoord[2] = {7, -0.25f};
+    std::memcpy(v.color, color, sizeof color);
+    std::memcpy(v.normal, normal, sizeof normal);
+    std::memcpy(v.texCoord, texCoord, sizeof texCoord);
+    return v;
+}
+
+TEST(Transforms, EachChangesOnlyWhatItTransforms) {
+    Matrix4 m;  // a turn of 90 degrees about z, scale 2, a translation
+    m.m[0] = 0, m.m[1] = 2, m.m[4] = -2, m.m[5] = 0, m.m[10] = 2, m.m[12] = 1, m.m[13] = -1;
+    const Vertex start = withAttributes(vertexAt(1, 2, 3));
+
+    VertexList eye = {start};
+    toEyeSpace(m, eye);
+    EXPECT_EQ(eye[0].position[0], -3);
+    EXPECT_EQ(eye[0].position[1], 1);
+    EXPECT_EQ(eye[0].position[2], 6);
+    EXPECT_EQ(eye[0].position[3], 1);
+    // (0, 3, 4) turned and scaled is (-6, 0, 8), of length 10.
+    EXPECT_FLOAT_EQ(eye[0].normal[0], -0.6f);
+    EXPECT_EQ(eye[0].normal[1], 0);
+    EXPECT_FLOAT_EQ(eye[0].normal[2], 0.8f);
+
+    VertexList clip = {start};
+    toClipSpace(m, clip);
+    EXPECT_EQ(clip[0].position[0], -3);
+    EXPECT_EQ(std::memcmp(clip[0].normal, start.normal, sizeof start.normal), 0) << "normals stay in eye space";
+
+    const int viewport[4] = {10, 20, 200, 100};
+    VertexList window = {start};
+    toWindowSpace(viewport, window);
+    EXPECT_EQ(window[0].position[0], 210);
+    for (const VertexList* list : {&eye, &clip, &window}) {
+        const Vertex& v = (*list)[0];
+        EXPECT_EQ(std::memcmp(v.color, start.color, sizeof v.color), 0);
+        EXPECT_EQ(std::memcmp(v.texCoord, start.texCoord, sizeof v.texCoord), 0);
+    }
+}
+
+// x * (hw / w) + (hw + x0): dividing x by w first, or adding hw and x0 one
+// after the other, gives another float in these cases.
+TEST(Transforms, WindowMappingKeepsItsFloatOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vertex clip;
+        float x, y, z, w;
+    };
+    const Case cases[] = {
+        {"divide_after_halving", vertexAt(1, 0, 0, 3), 143.333328f, 70, 0.5f, 1},
+        {"offset_added_at_once", vertexAt(1.7f, 0, 0, 7), 134.285721f, 70, 0.5f, 1},
+        {"w_zero_is_not_divided", vertexAt(1, -1, 0.5f, 0), 210, 20, 0.75f, 0},
+        {"negative_w", vertexAt(1, 1, 1, -2), 60, 45, 0.25f, 1},
+        {"nan_w_is_divided", vertexAt(1, 1, 1, nan), nan, nan, nan, nan},
+    };
+    const int viewport[4] = {10, 20, 200, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VertexList v = {c.clip};
+        toWindowSpace(viewport, v);
+        const float want[4] = {c.x, c.y, c.z, c.w};
+        for (int k = 0; k < 4; ++k) {
+            if (std::isnan(want[k])) EXPECT_TRUE(std::isnan(v[0].position[k])) << k;
+            else EXPECT_TRUE(sameBits(v[0].position[k], want[k])) << k << ": " << v[0].position[k];
+        }
+    }
+}
+
+TEST(Transforms, NormalsWithoutALengthAreLeftUnscaled) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Matrix4 twice;
+    for (int i : {0, 5, 10}) twice.m[i] = 2;
+    VertexList v(3);
+    v[1].normal[0] = nan;
+    v[2].normal[2] = 1e30f;  // its square overflows: the length is infinite
+    toEyeSpace(twice, v);
+    EXPECT_EQ(v[0].normal[0], 0);
+    EXPECT_TRUE(std::isnan(v[1].normal[0]));
+    EXPECT_EQ(v[2].normal[2], 0) << "2e30 divided by an infinite length";
+}
+
+}  // namespace

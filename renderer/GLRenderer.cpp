@@ -20,6 +20,7 @@ bool GLRenderer::rasterizeTriangle(const Vertex*, const Vertex*) { return false;
 
 void GLRenderer::captureState() {
     heldBatch_.reset();  // the snapshot reads what a hand-off's set-up changes
+    vertexCache_.clear();  // the matrices and the lighting may have changed
     lightingEnabled = ::glIsEnabled(GL_LIGHTING) ? 1 : 0;
     depthTestEnabled = ::glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
     texture2DEnabled = ::glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
@@ -69,6 +70,7 @@ void GLRenderer::captureCurrentAttributes() {
 void GLRenderer::holdCapturedState(bool hold) {
     heldBatch_.reset();
     held_.hold(hold);
+    vertexCache_.clear();
 }
 
 void checkGLError(const char* label) {

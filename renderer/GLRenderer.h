@@ -14,6 +14,7 @@
 #include "HeldSnapshot.h"
 #include "Records.h"
 #include "TextureCopy.h"
+#include "VertexCache.h"
 
 // Reads one GL error; when there is one, prints
 // "OpenGL ERROR: <gluErrorString>: <label>" to standard error.
@@ -131,6 +132,11 @@ public:
     int windowWidth = -1;
     int windowHeight = -1;
 
+    // While the state is held, each vertex is taken to clip space once and
+    // found again when a later polygon sends it (VertexCache.h); off, every
+    // polygon's vertices are computed anew. The pictures are the same.
+    bool reuseHeldVertices = true;
+
     // What the held snapshot knows (for tests of the hand-off, and for a
     // derived renderer that works differently while a mesh is drawn).
     const HeldSnapshot& heldSnapshot() const { return held_; }
@@ -146,6 +152,9 @@ private:
     VertexList trianglesScratch;
     VertexList clipCopyScratch;
     VertexList cutScratch;
+    VertexList processedScratch;
+    VertexList missesScratch;
+    std::vector<size_t> missedCorners;
 
     // How processPolygon cuts a polygon of more than three vertices into
     // triangles before clipping, as OpenGL does (see glEnd): never, when one
@@ -160,7 +169,15 @@ private:
     // The hand-off set-up kept across the polygons of a hold.
     std::optional<HandOffBatch> heldBatch_;
     DepthReadBack depthReadBack_;
+    // What the held polygons' vertices became in clip space; emptied when a
+    // hold starts or ends and at every whole snapshot.
+    VertexCache vertexCache_;
 
+    // While the state is held: the polygon taken to clip space (eye space,
+    // stage L when lighting is on, clip space) as processPolygon takes it,
+    // each vertex looked up in the cache first. False, with the polygon as
+    // it was, when stage L declines.
+    bool toClipSpaceThroughCache(VertexList& polygon);
     // A recorded vertex lies outside the clip volume.
     bool recordingNeedsClipping() const;
     // Whether processPolygon cuts this clip-space polygon into triangles

@@ -4,6 +4,7 @@
 // passVerticesToGL.
 #include "GLRenderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Stages.h"
@@ -15,14 +16,51 @@ void GLRenderer::processPolygon(VertexList& polygon) {
         std::fflush(stdout);
         return;
     }
-    toEyeSpace(modelviewMatrix, polygon);
-    if (lightingEnabled && !lightVertices(polygon)) {
-        passVerticesToGL(polygon, EyeSpace, false);
-        return;
+    if (!(held_.isHeld() && reuseHeldVertices && toClipSpaceThroughCache(polygon))) {
+        toEyeSpace(modelviewMatrix, polygon);
+        if (lightingEnabled && !lightVertices(polygon)) {
+            passVerticesToGL(polygon, EyeSpace, false);
+            return;
+        }
+        toClipSpace(projectionMatrix, polygon);
     }
-    toClipSpace(projectionMatrix, polygon);
     if (cutsBeforeClipping(polygon)) cutClipAndDraw(polygon);
     else clipAndDraw(polygon);
+}
+
+bool GLRenderer::toClipSpaceThroughCache(VertexList& polygon) {
+    // The vertices not seen yet in this hold go through the three steps
+    // together, each as it would alone: the steps treat every vertex on its
+    // own, so a vertex comes out with the same bits either way.
+    VertexList& processed = processedScratch;
+    VertexList& misses = missesScratch;
+    processed.resize(polygon.size());
+    misses.clear();
+    missedCorners.clear();
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        if (const Vertex* known = vertexCache_.find(polygon[i])) {
+            processed[i] = *known;  // copied now: an insert below may take its slot
+        } else {
+            misses.push_back(polygon[i]);
+            missedCorners.push_back(i);
+        }
+    }
+    if (!misses.empty()) {
+        toEyeSpace(modelviewMatrix, misses);
+        if (lightingEnabled && !lightVertices(misses)) {
+            // Stage L hands the polygon over in eye space, as the driver's
+            // own steps do; what the cache holds may have been lit.
+            vertexCache_.clear();
+            return false;
+        }
+        toClipSpace(projectionMatrix, misses);
+        for (size_t k = 0; k < misses.size(); ++k) {
+            vertexCache_.insert(polygon[missedCorners[k]], misses[k]);
+            processed[missedCorners[k]] = misses[k];
+        }
+    }
+    std::copy(processed.begin(), processed.end(), polygon.begin());
+    return true;
 }
 
 bool GLRenderer::cutsBeforeClipping(const VertexList& polygon) const {

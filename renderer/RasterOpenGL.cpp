@@ -145,33 +145,54 @@ inline int depthTestLanes(const UntexturedRow& r, __m128 dx, int lanes, int bits
     return bits;
 }
 
+// Four pixels of a row from col on, as far as the depth test lets them
+// through: their offsets from the first corner's x, the lanes left, 1/q
+// (1 without perspective) and the fragment colour, clamped to 0..1, one
+// register per channel.
+struct FragmentLanes {
+    __m128 dx, inverseQ;
+    __m128 color[4];
+    int bits;
+};
+
+// Forced inline: a call here, once per four pixels, costs the spans what
+// the lanes save.
+__attribute__((always_inline)) inline bool fragmentLanes(const UntexturedRow& r, std::int64_t col, std::int64_t last,
+                                                         float* depthRow, FragmentLanes& out) {
+    const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const int lanes = static_cast<int>(std::min<std::int64_t>(4, last - col + 1));
+    const __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(col)), laneOffsets);  // exact
+    out.dx = _mm_sub_ps(_mm_add_ps(x, _mm_set1_ps(0.5f)), _mm_set1_ps(r.fx0));
+    out.bits = (1 << lanes) - 1;
+    if (r.depthTest) {
+        out.bits = depthTestLanes(r, out.dx, lanes, out.bits, depthRow + col);
+        if (out.bits == 0) return false;
+    }
+    out.inverseQ = one;
+    if (r.perspective) {
+        out.inverseQ =
+            _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(r.base[4]), _mm_mul_ps(_mm_set1_ps(r.a[4]), out.dx)));
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        out.color[k] = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(r.base[k]), _mm_mul_ps(_mm_set1_ps(r.a[k]), out.dx)),
+                                  out.inverseQ);
+        out.color[k] = _mm_min_ps(_mm_max_ps(out.color[k], zero), one);
+    }
+    return true;
+}
+
 bool untexturedSpanSimd(const UntexturedRow& r, std::int64_t first, std::int64_t last, float* colorRow, float* depthRow,
                         unsigned char* writtenRow) {
-    const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), half = _mm_set1_ps(0.5f);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), fx0 = _mm_set1_ps(r.fx0);
     const unsigned char flags = r.flags;  // a local: stores of written flags would make the compiler reload it
     bool any = false;
     for (std::int64_t col = first; col <= last; col += 4) {
-        const int lanes = static_cast<int>(std::min<std::int64_t>(4, last - col + 1));
-        const __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(col)), laneOffsets);  // exact
-        const __m128 dx = _mm_sub_ps(_mm_add_ps(x, half), fx0);
-        int bits = (1 << lanes) - 1;
-        if (r.depthTest) {
-            bits = depthTestLanes(r, dx, lanes, bits, depthRow + col);
-            if (bits == 0) continue;
-        }
-        __m128 inverseQ = one;
-        if (r.perspective) {
-            inverseQ = _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(r.base[4]), _mm_mul_ps(_mm_set1_ps(r.a[4]), dx)));
-        }
-        __m128 c[4];
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            c[k] = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(r.base[k]), _mm_mul_ps(_mm_set1_ps(r.a[k]), dx)), inverseQ);
-            c[k] = _mm_min_ps(_mm_max_ps(c[k], zero), one);
-        }
+        FragmentLanes lanes;
+        if (!fragmentLanes(r, col, last, depthRow, lanes)) continue;
+        __m128* c = lanes.color;
         _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);  // now one pixel's RGBA per register
-        storeLanes(c, bits, colorRow + 4 * col, writtenRow + col, flags);
+        storeLanes(c, lanes.bits, colorRow + 4 * col, writtenRow + col, flags);
         any = true;
     }
     return any;
@@ -252,8 +273,7 @@ template <int Env, bool NearestOnly>
 bool texturedSpanSimd(const UntexturedRow& r, const float st[2][2], const TexturedTriangle& tri, std::int64_t first,
                       std::int64_t last, float* colorRow, float* depthRow, unsigned char* writtenRow) {
     static const float kNoTexel[4] = {0, 0, 0, 0};  // for lanes left out
-    const __m128 laneOffsets = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), half = _mm_set1_ps(0.5f);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), fx0 = _mm_set1_ps(r.fx0);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const __m128 width = _mm_set1_ps(tri.width), height = _mm_set1_ps(tri.height);
     __m128 env[4];
 #pragma GCC unroll 4
@@ -262,24 +282,11 @@ bool texturedSpanSimd(const UntexturedRow& r, const float st[2][2], const Textur
     const unsigned char flags = r.flags;  // a local: stores of written flags would make the compiler reload it
     bool any = false;
     for (std::int64_t col = first; col <= last; col += 4) {
-        const int lanes = static_cast<int>(std::min<std::int64_t>(4, last - col + 1));
-        const __m128 x = _mm_add_ps(_mm_set1_ps(static_cast<float>(col)), laneOffsets);  // exact
-        const __m128 dx = _mm_sub_ps(_mm_add_ps(x, half), fx0);
-        int bits = (1 << lanes) - 1;
-        if (r.depthTest) {
-            bits = depthTestLanes(r, dx, lanes, bits, depthRow + col);
-            if (bits == 0) continue;
-        }
-        __m128 inverseQ = one;
-        if (r.perspective) {
-            inverseQ = _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(r.base[4]), _mm_mul_ps(_mm_set1_ps(r.a[4]), dx)));
-        }
-        __m128 f[4];
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            f[k] = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(r.base[k]), _mm_mul_ps(_mm_set1_ps(r.a[k]), dx)), inverseQ);
-            f[k] = _mm_min_ps(_mm_max_ps(f[k], zero), one);  // the environment takes it clamped
-        }
+        FragmentLanes lanes;
+        if (!fragmentLanes(r, col, last, depthRow, lanes)) continue;
+        const __m128 dx = lanes.dx, inverseQ = lanes.inverseQ;
+        const int bits = lanes.bits;
+        const __m128* f = lanes.color;  // the environment takes it clamped
         const __m128 s = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(st[0][0]), _mm_mul_ps(_mm_set1_ps(st[0][1]), dx)), inverseQ);
         const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(st[1][0]), _mm_mul_ps(_mm_set1_ps(st[1][1]), dx)), inverseQ);
         alignas(16) float sLane[4], tLane[4], lambda[4] = {0, 0, 0, 0};

@@ -6,6 +6,7 @@ target_sources(renderer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HandOff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandOffBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeldSnapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VertexCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DepthReadBack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameBufferGL.cpp

@@ -6,6 +6,7 @@
 // itself is checked in core_display_test.
 #include "GLRenderer.h"
 #include "Sorvex.h"
+#include "VertexCache.h"
 #include "test_support.h"
 
 #include <GL/gl.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -822,6 +824,137 @@ TEST(CoreDriverScratch, EachPolygonDrawsAsInAFreshRenderer) {
             << window.size() << " window vertices, want " << c.want->window.size();
         EXPECT_TRUE(sameBits(clip, c.want->clip)) << clip.size() << " clip vertices, want " << c.want->clip.size();
     }
+}
+
+// A held mesh's shared corners are taken to clip space once and found again;
+// what reaches the rasterizer must be what every polygon computed anew gives,
+// bit for bit: with lighting on and off, under both rule sets, for corners
+// that differ only in a sign of zero or hold a NaN, and for a polygon that
+// names one corner twice.
+TEST(CoreHeldVertices, ReusedCornersReachTheRasterizerAsComputedAnew) {
+    constexpr int kSide = 12;  // a grid of kSide x kSide quads, two triangles each
+    auto corner = [](int i, int j) {
+        Vertex v = vertexAt(-0.9f + 0.15f * static_cast<float>(i), -0.8f + 0.14f * static_cast<float>(j),
+                            0.05f * static_cast<float>((i * j) % 5) - 0.1f);
+        v.normal[0] = 0.2f * static_cast<float>(i % 3);
+        v.normal[1] = -0.1f * static_cast<float>(j % 4);
+        v.normal[2] = 1;
+        v.color[0] = 0.05f * static_cast<float>(i);
+        v.color[1] = 0.07f * static_cast<float>(j);
+        v.color[3] = 1;
+        v.texCoord[0] = static_cast<float>(i) / kSide;
+        v.texCoord[1] = static_cast<float>(j) / kSide;
+        if (i == 3 && j == 3) v.position[2] = -0.0f;  // beside (3, 4)'s +0 in the same slot's sense
+        if (i == 7 && j == 2) v.normal[0] = std::numeric_limits<float>::quiet_NaN();
+        return v;
+    };
+    std::vector<VertexList> triangles;
+    for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < kSide; ++j) {
+            triangles.push_back({corner(i, j), corner(i + 1, j), corner(i + 1, j + 1)});
+            triangles.push_back({corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)});
+        }
+    }
+    triangles.push_back({corner(2, 2), corner(2, 2), corner(5, 9)});  // a corner named twice
+    auto draw = [&](bool lighting, bool openGL, bool held, bool reuse) {
+        auto r = std::make_unique<TriangleRecorder>();
+        r->lightingEnabled = lighting;
+        r->rules.openGL = openGL;
+        r->materialShininess = 12;
+        for (int i = 0; i < 3; ++i) r->materialSpecular[i] = r->lightSpecular[i] = 0.6f;
+        r->lightPosition[0] = 0.5f;
+        r->lightPosition[3] = 1;
+        r->modelviewMatrix.m[14] = -2;
+        r->projectionMatrix.m[11] = -1;  // a perspective divide by -z
+        r->projectionMatrix.m[15] = 0;
+        r->reuseHeldVertices = reuse;
+        r->softwareRendering = true;
+        if (held) r->holdCapturedState(true);
+        for (const VertexList& t : triangles) {
+            r->glBegin(GL_TRIANGLES);
+            for (const Vertex& v : t) {
+                r->glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
+                r->glColor4f(v.color[0], v.color[1], v.color[2], v.color[3]);
+                r->glTexCoord2f(v.texCoord[0], v.texCoord[1]);
+                r->glVertex4f(v.position[0], v.position[1], v.position[2], v.position[3]);
+            }
+            r->glEnd();
+        }
+        if (held) r->holdCapturedState(false);
+        return r;
+    };
+    for (const bool lighting : {false, true}) {
+        for (const bool openGL : {false, true}) {
+            SCOPED_TRACE(std::string(lighting ? "lit" : "unlit") + (openGL ? ", OpenGL's rules" : ", designed rules"));
+            const auto plain = draw(lighting, openGL, false, true);
+            const auto heldFresh = draw(lighting, openGL, true, false);
+            const auto reused = draw(lighting, openGL, true, true);
+            ASSERT_GT(plain->window.size(), 3 * triangles.size() / 2) << "most triangles reach the rasterizer";
+            EXPECT_TRUE(sameBits(heldFresh->window, plain->window));
+            EXPECT_TRUE(sameBits(reused->window, plain->window)) << "window coordinates and colours";
+            EXPECT_TRUE(sameBits(reused->clip, plain->clip)) << "clip coordinates";
+        }
+    }
+}
+
+// Stage L switched off while a mesh is held: the polygon goes to the
+// hardware in eye space, as it does without the cache, even after corners
+// were reused lit.
+TEST(CoreHeldVertices, LightingThatDeclinesHandsOverInEyeSpace) {
+    RecordingRenderer r;
+    r.lightingEnabled = 1;
+    r.softwareRendering = true;
+    r.holdCapturedState(true);
+    auto triangle = [&r] {
+        r.glBegin(GL_TRIANGLES);
+        r.glVertex4f(0, 0, 0, 1);
+        r.glVertex4f(0.5f, 0, 0, 1);
+        r.glVertex4f(0, 0.5f, 0, 1);
+        r.glEnd();
+    };
+    triangle();
+    triangle();
+    EXPECT_EQ(r.lit.size(), 1u) << "the second triangle's corners were found again";
+    EXPECT_EQ(r.clipInputs.size(), 2u);
+    r.declineLighting = true;
+    r.glBegin(GL_TRIANGLES);
+    r.glVertex4f(0, 0, 0, 1);
+    r.glVertex4f(0.5f, 0, 0, 1);
+    r.glVertex4f(0.25f, 0.5f, 0, 1);  // a corner not seen: stage L is asked, and declines
+    r.glEnd();
+    EXPECT_EQ(r.clipInputs.size(), 2u) << "handed over in eye space, not clipped";
+    r.holdCapturedState(false);
+}
+
+// The cache never gives one vertex's result for another: many vertices
+// share its slots, and a slot holds only the last.
+TEST(CoreVertexCache, FindsOnlyWhatWasInsertedForTheSameBits) {
+    VertexCache cache;
+    Vertex plusZero = vertexAt(0.25f, 0, 0), minusZero = vertexAt(0.25f, -0.0f, 0);
+    Vertex done = vertexAt(1, 2, 3, 4);
+    EXPECT_EQ(cache.find(plusZero), nullptr);
+    cache.insert(plusZero, done);
+    ASSERT_NE(cache.find(plusZero), nullptr);
+    EXPECT_EQ(cache.find(plusZero)->position[3], 4.0f);
+    EXPECT_EQ(cache.find(minusZero), nullptr) << "-0 is a key of its own";
+    Vertex nan = vertexAt(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+    cache.insert(nan, done);
+    EXPECT_NE(cache.find(nan), nullptr) << "a NaN finds its own bits";
+    cache.clear();
+    EXPECT_EQ(cache.find(plusZero), nullptr);
+    EXPECT_EQ(cache.find(nan), nullptr);
+
+    constexpr int kMany = 50000;  // several times the slots
+    auto numbered = [](int k) { return vertexAt(static_cast<float>(k), 0.5f, -static_cast<float>(k), 1); };
+    for (int k = 0; k < kMany; ++k) cache.insert(numbered(k), vertexAt(0, 0, 0, static_cast<float>(k)));
+    int found = 0;
+    for (int k = 0; k < kMany; ++k) {
+        const Vertex* v = cache.find(numbered(k));
+        if (!v) continue;
+        ++found;
+        ASSERT_EQ(v->position[3], static_cast<float>(k)) << "vertex " << k << " got another's result";
+    }
+    EXPECT_GT(found, 1000) << "the last vertices inserted stay";
 }
 
 TEST(CoreErrorReport, CodesWithoutGluTextAreReportedByNumber) {

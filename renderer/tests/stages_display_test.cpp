@@ -15,8 +15,8 @@
 
 #include "Agreement.h"
 #include "Corvane.h"
+#include "corvane_window.h"
 #include "e2e_corvane.h"
-#include "gl_window.h"
 
 namespace {
 
@@ -25,43 +25,10 @@ using corvane_pictures::kTolerance;
 
 constexpr int kWindow = 512;
 
-// The settings a case changes; the others keep the program's start values.
-struct Settings {
-    int scene = 1;  // 1 quad, 2 quad then polygon, 3 polygon, 4 mesh
-    bool lighting = false;
-    bool texturing = false;
-    bool perspective = false;
-    bool depthTest = false;
-    bool culling = false;
-    bool perspectiveTexturing = false;
-    float spinY = 0, spinZ = 0;
-    bool bilinear = false;
-    bool mipmapping = false;
-    float offsetX = -0.3f, offsetZ = -0.1f;  // the program's start position; y stays
-};
+using corvane_window::apply;
+using corvane_window::Settings;
 
-// The program's window and its set-up, with the data the build generates.
-void openWindow() {
-    if (!openGLWindow("Sorvex", kWindow, kWindow, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL)) return;
-    glutPositionWindow(0, 0);
-    init(CORVANE_DATA_DIR "/sphere.obj", CORVANE_DATA_DIR "/bricks.ppm");
-}
-
-void apply(const Settings& s) {
-    sceneMode = s.scene;
-    lighting = s.lighting;
-    texturing = s.texturing;
-    perspective = s.perspective;
-    depthTest = s.depthTest;
-    backFaceCulling = s.culling;
-    spinY = s.spinY;
-    spinZ = s.spinZ;
-    rendererSwitches().perspectiveTexturing = s.perspectiveTexturing;
-    bilinearFiltering = s.bilinear;
-    ::mipmapping = s.mipmapping;
-    objectOffset[0] = s.offsetX;
-    objectOffset[2] = s.offsetZ;
-}
+void openWindow() { corvane_window::open(kWindow); }
 
 // One frame of the program, read from the back buffer before the swap, top
 // row first as the harness's pictures are.

@@ -1,7 +1,8 @@
-// corvane's own frames drawn with stage R on a thread of its own against the
-// same frames drawn on one thread: the window's picture and depth, the
-// software frame buffer (colour, depth, written flags) and numRasterized must
-// be identical, bit for bit, over the scenes, the stage switches (mixed frames
+// corvane's own frames drawn with its fast paths (stage R on a thread of its
+// own; a held mesh's vertices taken to clip space once) against the same
+// frames drawn on one thread with every vertex computed anew: the window's
+// picture and depth, the software frame buffer (colour, depth, written flags)
+// and numRasterized must be identical, bit for bit, over the scenes, the stage switches (mixed frames
 // hand polygons to the hardware between queued triangles), depth, culling,
 // textures, and under both rule sets.
 #include <GL/freeglut.h>
@@ -13,22 +14,14 @@
 #include <vector>
 
 #include "Corvane.h"
-#include "gl_window.h"
+#include "corvane_window.h"
 
 namespace {
 
 constexpr int kWindow = 256;
 
-struct Settings {
-    int scene = 1;
-    bool lighting = false;
-    bool texturing = false;
-    bool perspective = false;
-    bool depthTest = false;
-    bool culling = false;
-    bool perspectiveTexturing = false;
-    float spinY = 0;
-};
+using corvane_window::apply;
+using corvane_window::Settings;
 
 struct ThreadsCase {
     const char* name;
@@ -37,22 +30,7 @@ struct ThreadsCase {
 
 void PrintTo(const ThreadsCase& c, std::ostream* os) { *os << c.name; }
 
-void openWindow() {
-    if (!openGLWindow("Sorvex", kWindow, kWindow, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL)) return;
-    glutPositionWindow(0, 0);
-    init(CORVANE_DATA_DIR "/sphere.obj", CORVANE_DATA_DIR "/bricks.ppm");
-}
-
-void apply(const Settings& s) {
-    sceneMode = s.scene;
-    lighting = s.lighting;
-    texturing = s.texturing;
-    perspective = s.perspective;
-    depthTest = s.depthTest;
-    backFaceCulling = s.culling;
-    spinY = s.spinY;
-    theSorvex.rasterOptions.perspectiveTexturing = s.perspectiveTexturing;
-}
+void openWindow() { corvane_window::open(kWindow); }
 
 // What one frame leaves: the window (colour and depth, read before the
 // swap), the software's frame buffer and its count.
@@ -63,8 +41,9 @@ struct Drawn {
     int numRasterized = 0;
 };
 
-Drawn drawWith(int threads) {
+Drawn drawWith(int threads, bool reuseHeldVertices = true) {
     theSorvex.threads = threads;
+    theSorvex.reuseHeldVertices = reuseHeldVertices;
     theSorvex.numRasterized = 0;
     drawFrame();
     glFinish();
@@ -85,18 +64,19 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-class RasterThreads : public ::testing::TestWithParam<ThreadsCase> {
+class FastPaths : public ::testing::TestWithParam<ThreadsCase> {
 protected:
     void TearDown() override {
         apply(Settings{});
         theSorvex.threads = 1;
+        theSorvex.reuseHeldVertices = true;
         theSorvex.rules.openGL = false;
         theSorvex.softwareRendering = theSorvex.lightingStageOn = theSorvex.clippingStageOn =
             theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = false;
     }
 };
 
-TEST_P(RasterThreads, FrameIsTheOneThreadsFrame) {
+TEST_P(FastPaths, FrameIsThePlainFrame) {
     const ThreadsCase& c = GetParam();
     openWindow();
     apply(c.settings);
@@ -115,16 +95,17 @@ TEST_P(RasterThreads, FrameIsTheOneThreadsFrame) {
                                       (stages[0] ? "L" : "-") + (stages[1] ? "C" : "-") + (stages[2] ? "T" : "-") +
                                       "R";
             SCOPED_TRACE(where);
-            const Drawn one = drawWith(1);
-            for (const int threads : {2, 3}) {
-                SCOPED_TRACE(std::to_string(threads) + " threads");
-                const Drawn many = drawWith(threads);
-                EXPECT_EQ(many.numRasterized, one.numRasterized);
-                EXPECT_TRUE(many.rgb == one.rgb) << "window colour";
-                EXPECT_TRUE(sameBits(many.windowDepth, one.windowDepth)) << "window depth";
-                EXPECT_TRUE(sameBits(many.software.color, one.software.color)) << "software colour";
-                EXPECT_TRUE(sameBits(many.software.depth, one.software.depth)) << "software depth";
-                EXPECT_TRUE(many.software.written == one.software.written) << "written flags";
+            // The plain path: one thread, every vertex computed anew.
+            const Drawn one = drawWith(1, false);
+            for (const int threads : {1, 2, 3}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, vertices reused");
+                const Drawn fast = drawWith(threads);
+                EXPECT_EQ(fast.numRasterized, one.numRasterized);
+                EXPECT_TRUE(fast.rgb == one.rgb) << "window colour";
+                EXPECT_TRUE(sameBits(fast.windowDepth, one.windowDepth)) << "window depth";
+                EXPECT_TRUE(sameBits(fast.software.color, one.software.color)) << "software colour";
+                EXPECT_TRUE(sameBits(fast.software.depth, one.software.depth)) << "software depth";
+                EXPECT_TRUE(fast.software.written == one.software.written) << "written flags";
             }
             if (stages[0] && stages[1] && stages[2] && c.settings.scene != 2) {
                 EXPECT_GT(one.numRasterized, 0) << "the frame went through stage R";
@@ -223,7 +204,7 @@ const ThreadsCase kCases[] = {
     {"mesh_lit_depth_culled", {.scene = 4, .lighting = true, .depthTest = true, .culling = true, .spinY = 30}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Demonstration, RasterThreads, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Demonstration, FastPaths, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ThreadsCase>& info) { return info.param.name; });
 
 // The thread count from CORVANE_THREADS: a whole number from 1 to 64, else

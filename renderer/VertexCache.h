@@ -1,0 +1,43 @@
+// The vertices a held mesh has already taken to clip space. A mesh sends a
+// shared corner once for every face around it (six times on a sphere), with
+// the same position, normal, colour and texture coordinates, and while the
+// state is held its transforms and lighting are the same too: the corner
+// comes out of eye space, stage L and clip space with the same bits every
+// time. So the driver keeps what each recorded vertex became and looks it up
+// before it computes it again.
+//
+// Keys are the recorded vertex's bits (so -0 and 0, and each NaN, are keys
+// of their own), in a table of fixed size where a new vertex takes the place
+// of an old one: a mesh's corners come back within a few bands of faces, and
+// a vertex no longer in the table is only computed again. Plain data, no GL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Records.h"
+
+class VertexCache {
+public:
+    // Forgets every vertex: the transforms or the lighting may change.
+    void clear();
+    // What `recorded` became, or null when it is not held.
+    const Vertex* find(const Vertex& recorded) const;
+    // Holds that `recorded` became `processed`, in place of whatever was
+    // held in its slot.
+    void insert(const Vertex& recorded, const Vertex& processed);
+
+private:
+    struct Entry {
+        Vertex recorded;
+        Vertex processed;
+        std::uint32_t generation = 0;  // held only when it is the cache's
+    };
+    static constexpr int kSlotBits = 13;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+    static std::size_t slotOf(const Vertex& v);
+
+    std::vector<Entry> entries_;    // kSlots, made at the first insert
+    std::uint32_t generation_ = 1;  // entries of other generations are empty
+};

@@ -4,9 +4,11 @@
 // the 100,000-face sphere of the build, lit, depth-tested, every software
 // stage on, at 512 x 512, as in the frame benchmark. Run it as
 //   tools/with-xvfb.sh valgrind --tool=callgrind --instr-atstart=no
-//     build/corvane/corvane_frame_profile [frames [mesh.obj [textured]]]
+//     build/corvane/corvane_frame_profile [frames [mesh.obj [textured] [hardware]]]
 // (one command line) and read the result with callgrind_annotate
 // --inclusive=yes. Outside valgrind it only prints the mean time per frame.
+// With "hardware" the same frame is drawn by the hardware alone, to time a
+// mesh of one's own both ways.
 #include <GL/freeglut.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
@@ -38,7 +40,11 @@ void firstDisplay() {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 3;
     const char* meshPath = argc > 2 ? argv[2] : "sphere_100k.obj";
-    const bool textured = argc > 3 && std::strcmp(argv[3], "textured") == 0;
+    bool textured = false, hardware = false;
+    for (int i = 3; i < argc; ++i) {
+        textured = textured || std::strcmp(argv[i], "textured") == 0;
+        hardware = hardware || std::strcmp(argv[i], "hardware") == 0;
+    }
     std::FILE* report = fdopen(dup(1), "w");
     if (!report || !std::freopen("/dev/null", "w", stdout)) return 1;
     if (chdir(CORVANE_DATA_DIR) != 0) {
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
     lighting = depthTest = true;
     texturing = perspective = textured;
     theSorvex.rasterOptions.perspectiveTexturing = textured;
-    theSorvex.softwareRendering = true;
+    theSorvex.softwareRendering = !hardware;
     theSorvex.lightingStageOn = theSorvex.clippingStageOn = true;
     theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = true;
     display();  // the frame buffer, the texture copy and the caches warm
@@ -77,9 +83,10 @@ int main(int argc, char** argv) {
     // The main thread's processor time is what the frame would take with a
     // processor free for each thread; the wall time depends on the machine's load.
     std::fprintf(report,
-                 "%d frames of %s (%zu faces), the software on %d thread%s: %.2f ms per frame, "
+                 "%d frames of %s (%zu faces), %s%d thread%s: %.2f ms per frame, "
                  "processor time per frame %.2f ms on the main thread, %.2f ms in all\n",
-                 frames, meshPath, mesh->faces.size(), theSorvex.threads, theSorvex.threads == 1 ? "" : "s", ms / frames,
+                 frames, meshPath, mesh->faces.size(), hardware ? "the hardware, the software set to " : "the software on ",
+                 theSorvex.threads, theSorvex.threads == 1 ? "" : "s", ms / frames,
                  threadMs / frames, processMs / frames);
     return 0;
 }

@@ -70,6 +70,9 @@ bool clampRange(float lo, float hi, int limit, int& begin, int& end) {
     return true;
 }
 
+// Boxes of at most this many pixels take the pixel-by-pixel loop.
+constexpr int kSmallBox = 16;
+
 }  // namespace
 
 WrittenBounds scanReference(const Setup& st) {
@@ -208,6 +211,10 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
     st.writtenFlags = st.depthTest ? ColorWritten | DepthWritten : ColorWritten;
     st.fbWidth = fb.width;
 
-    const WrittenBounds bounds = loop == RasterLoop::Reference ? scanReference(st) : scanSimd(st);
+    // A box of a few pixels is scanned pixel by pixel: the lanes' set-up
+    // for each row costs more than the lanes save there.
+    const int boxPixels = (st.rowEnd - st.rowBegin + 1) * (st.colEnd - st.colBegin + 1);
+    const WrittenBounds bounds =
+        loop == RasterLoop::Reference || boxPixels <= kSmallBox ? scanReference(st) : scanSimd(st);
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }

@@ -6,11 +6,14 @@
 // With --sphere it writes only a finer sphere of the same kind, slices x
 // stacks faces, for the benchmarks and the tests of big meshes. With --torus
 // it writes a torus (ring x tube quads, with normals) leaning off the axes and
-// away from the origin: a model to study, that shows every turn.
+// away from the origin: a model to study, that shows every turn. With
+// --overlapping it writes triangles as large as the view over one another,
+// whose cost is all pixels.
 //
 // usage: gen_corvane_data <output directory>
 //        gen_corvane_data --sphere <slices> <stacks> <output file>
 //        gen_corvane_data --torus <ring> <tube> <output file>
+//        gen_corvane_data --overlapping <count> <output file>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +142,28 @@ bool writeTorus(const std::string& path, int ring, int tube) {
     return static_cast<bool>(out);
 }
 
+// Triangles laid over one another, each about as large as the view, a
+// little apart in depth and turned a little: a mesh whose cost is its pixels,
+// every triangle drawn over the whole window. Faces as v//vn.
+bool writeOverlapping(const std::string& path, int count) {
+    std::ofstream out(path);
+    out << "# " << count << " overlapping triangles, each about the size of the view\n";
+    out << "vn 0 0 1\n";
+    char line[128];
+    for (int k = 0; k < count; ++k) {
+        const double turn = 0.02 * (hash(static_cast<std::uint32_t>(k), 7) % 100) / 100.0;
+        const double z = -static_cast<double>(k) / count;
+        const double c = std::cos(turn), s = std::sin(turn);
+        const double corners[3][2] = {{-1, -1}, {1, -1}, {0, 1}};
+        for (const auto& p : corners) {
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", p[0] * c - p[1] * s, p[0] * s + p[1] * c, z);
+            out << line;
+        }
+        out << "f " << 3 * k + 1 << "//1 " << 3 * k + 2 << "//1 " << 3 * k + 3 << "//1\n";
+    }
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +175,18 @@ int main(int argc, char** argv) {
         }
         if (!writeTorus(argv[4], ring, tube)) {
             std::fprintf(stderr, "gen_corvane_data: cannot write %s\n", argv[4]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--overlapping") {
+        const int count = std::atoi(argv[2]);
+        if (count < 1) {
+            std::fprintf(stderr, "gen_corvane_data: --overlapping needs a positive count\n");
+            return 1;
+        }
+        if (!writeOverlapping(argv[3], count)) {
+            std::fprintf(stderr, "gen_corvane_data: cannot write %s\n", argv[3]);
             return 1;
         }
         return 0;
@@ -171,7 +208,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: gen_corvane_data <output directory>\n"
                      "       gen_corvane_data --sphere <slices> <stacks> <output file>\n"
-                     "       gen_corvane_data --torus <ring> <tube> <output file>\n");
+                     "       gen_corvane_data --torus <ring> <tube> <output file>\n"
+                     "       gen_corvane_data --overlapping <count> <output file>\n");
         return 2;
     }
     const std::string dir = argv[1];

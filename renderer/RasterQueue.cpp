@@ -52,7 +52,6 @@ void RasterQueue::hand() {
         std::lock_guard<std::mutex> lock(mutex);
         target = fillingTarget;
         ready.push_back(std::move(filling));
-        waiting.store(static_cast<int>(ready.size()), std::memory_order_relaxed);
         if (!spare.empty()) {
             next = std::move(spare.back());
             spare.pop_back();
@@ -102,7 +101,6 @@ void RasterQueue::work() {
         if (ready.empty()) return;  // stopping with nothing left
         Batch batch = std::move(ready.front());
         ready.erase(ready.begin());
-        waiting.store(static_cast<int>(ready.size()), std::memory_order_relaxed);
         busy = true;
         FrameBuffer& fb = *target;
         int count = counted;

@@ -12,7 +12,6 @@
 // texture the queued triangles use; until then both belong to the worker.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -38,9 +37,7 @@ public:
     int finish();
     // Triangles were queued since the last finish().
     bool pending() const { return queuedSinceFinish; }
-    // The worker has a handed batch waiting besides the one it draws: the
-    // calling thread may then take on more of the work itself.
-    bool behind() const { return waiting.load(std::memory_order_relaxed) > 0; }
+
 
 private:
     struct Job {
@@ -68,7 +65,6 @@ private:
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::vector<Batch> ready;  // handed, in order
-    std::atomic<int> waiting{0};  // ready.size(), read without the lock
     std::vector<Batch> spare;  // drawn, kept for reuse
     bool busy = false;
     bool stopping = false;

@@ -106,10 +106,6 @@ bool Sorvex::drawFromClipSpaceElsewhere(const VertexList& polygon) {
     // still to come needs this thread (rasterizeTriangle).
     if (threads < 2 || !heldSnapshot().isHeld() || !clippingStageOn || !triangulationStageOn || !rasterizationStageOn) return false;
     if (depthTestEnabled && depthReadBack().hardwareDepthPending()) return false;
-    // A worker behind leaves the polygon to this thread up to its triangles
-    // in window space, which go to the worker too, in the same order: the
-    // two threads share the work as it comes.
-    if (rasterQueue.behind()) return false;
     rasterQueue.pushPolygon(rasterInputs(), polygon, viewport, frameBuffer);
     return true;
 }

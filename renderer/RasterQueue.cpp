@@ -49,7 +49,8 @@ void RasterQueue::hand() {
     if (filling.jobs.empty()) return;
     Batch next;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [this] { return ready.size() < kMostReady; });
         target = fillingTarget;
         ready.push_back(std::move(filling));
         if (!spare.empty()) {
@@ -101,6 +102,7 @@ void RasterQueue::work() {
         if (ready.empty()) return;  // stopping with nothing left
         Batch batch = std::move(ready.front());
         ready.erase(ready.begin());
+        room.notify_one();
         busy = true;
         FrameBuffer& fb = *target;
         int count = counted;

@@ -57,13 +57,17 @@ private:
     void draw(const Batch& batch, FrameBuffer& fb, int& count);
 
     static constexpr size_t kBatch = 256;  // jobs handed over at once
+    // Batches handed but not yet drawn, at most: a calling thread further
+    // ahead waits, so the batches in flight stay few, warm in the caches and
+    // reused, instead of a frame's worth of cold memory.
+    static constexpr size_t kMostReady = 4;
 
     Batch filling;  // the calling thread's
     bool queuedSinceFinish = false;
     FrameBuffer* fillingTarget = nullptr;
 
     std::mutex mutex;
-    std::condition_variable wake, idle;
+    std::condition_variable wake, idle, room;
     std::vector<Batch> ready;  // handed, in order
     std::vector<Batch> spare;  // drawn, kept for reuse
     bool busy = false;

@@ -48,4 +48,11 @@ inline void apply(const Settings& s) {
     objectOffset[2] = s.offsetZ;
 }
 
+// Back to the program's start values, every software stage off.
+inline void reset() {
+    apply(Settings{});
+    theSorvex.softwareRendering = theSorvex.lightingStageOn = theSorvex.clippingStageOn =
+        theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = false;
+}
+
 }  // namespace corvane_window

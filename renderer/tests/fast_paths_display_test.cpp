@@ -67,12 +67,10 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
 class FastPaths : public ::testing::TestWithParam<ThreadsCase> {
 protected:
     void TearDown() override {
-        apply(Settings{});
+        corvane_window::reset();
         theSorvex.threads = 1;
         theSorvex.reuseHeldVertices = true;
         theSorvex.rules.openGL = false;
-        theSorvex.softwareRendering = theSorvex.lightingStageOn = theSorvex.clippingStageOn =
-            theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = false;
     }
 };
 

@@ -60,9 +60,7 @@ void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 class StagesSoftwareAgainstHardware : public ::testing::TestWithParam<DisplayCase> {
 protected:
     void TearDown() override {
-        apply(Settings{});
-        theSorvex.softwareRendering = theSorvex.lightingStageOn = theSorvex.clippingStageOn =
-            theSorvex.triangulationStageOn = theSorvex.rasterizationStageOn = false;
+        corvane_window::reset();
     }
 };
 

@@ -28,12 +28,13 @@ public:
     void insert(const Vertex& recorded, const Vertex& processed);
 
 private:
-    struct Entry {
+    // Two cache lines, the key in the first: a look-up that misses reads one.
+    struct alignas(64) Entry {
+        std::uint32_t generation = 0;  // held only when it is the cache's
         Vertex recorded;
         Vertex processed;
-        std::uint32_t generation = 0;  // held only when it is the cache's
     };
-    static constexpr int kSlotBits = 13;
+    static constexpr int kSlotBits = 11;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
     static std::size_t slotOf(const Vertex& v);

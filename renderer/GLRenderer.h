@@ -115,8 +115,12 @@ public:
     TextureCopy texture;
     FrameBuffer frameBuffer;
 
-    // Recording state.
-    int primitiveType = 0;
+    // Recording state. On cache lines of their own: with threads, the
+    // worker sets the frame buffer's pending bounds above while this thread
+    // records vertices, and sharing a line made every write on either side
+    // wait for the other core (the recording's copies took a third of the
+    // main thread's time on a big mesh).
+    alignas(64) int primitiveType = 0;
     bool recording = false;
     Vertex currentVertex;
     VertexList vertices;

@@ -74,7 +74,9 @@ private:
     bool stopping = false;
     FrameBuffer* target = nullptr;  // of the handed batches
     int counted = 0;                // numRasterized of the drawn triangles
-    // The worker's working lists, kept from polygon to polygon.
-    VertexList polygon, clipped, triangles, clipCopy;
-    std::thread worker;
+    // The worker's working lists, kept from polygon to polygon, on cache
+    // lines of their own: the worker writes them at every polygon.
+    alignas(64) VertexList polygon;
+    VertexList clipped, triangles, clipCopy;
+    alignas(64) std::thread worker;
 };

@@ -180,7 +180,8 @@ private:
     // While the state is held: the polygon taken to clip space (eye space,
     // stage L when lighting is on, clip space) as processPolygon takes it,
     // each vertex looked up in the cache first. False, with the polygon as
-    // it was, when stage L declines.
+    // it was, when stage L declines; the cache then stops until the hold
+    // ends or the state is captured again.
     bool toClipSpaceThroughCache(VertexList& polygon);
     // A recorded vertex lies outside the clip volume.
     bool recordingNeedsClipping() const;

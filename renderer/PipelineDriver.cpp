@@ -16,7 +16,7 @@ void GLRenderer::processPolygon(VertexList& polygon) {
         std::fflush(stdout);
         return;
     }
-    if (!(held_.isHeld() && reuseHeldVertices && toClipSpaceThroughCache(polygon))) {
+    if (!(held_.isHeld() && reuseHeldVertices && !vertexCache_.stopped() && toClipSpaceThroughCache(polygon))) {
         toEyeSpace(modelviewMatrix, polygon);
         if (lightingEnabled && !lightVertices(polygon)) {
             passVerticesToGL(polygon, EyeSpace, false);
@@ -49,8 +49,10 @@ bool GLRenderer::toClipSpaceThroughCache(VertexList& polygon) {
         toEyeSpace(modelviewMatrix, misses);
         if (lightingEnabled && !lightVertices(misses)) {
             // Stage L hands the polygon over in eye space, as the driver's
-            // own steps do; what the cache holds may have been lit.
-            vertexCache_.clear();
+            // own steps do; what the cache holds may have been lit. The
+            // rest of the hold goes that way at once, rather than transform
+            // and ask stage L twice for every polygon.
+            vertexCache_.stop();
             return false;
         }
         toClipSpace(projectionMatrix, misses);

@@ -16,6 +16,7 @@
 //   to the edge otherwise; no lookup leaves level 0.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "RasterSetup.h"
 
@@ -213,7 +214,8 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
 
     // A box of a few pixels is scanned pixel by pixel: the lanes' set-up
     // for each row costs more than the lanes save there.
-    const int boxPixels = (st.rowEnd - st.rowBegin + 1) * (st.colEnd - st.colBegin + 1);
+    const std::int64_t boxPixels =
+        std::int64_t{st.rowEnd - st.rowBegin + 1} * std::int64_t{st.colEnd - st.colBegin + 1};
     const WrittenBounds bounds =
         loop == RasterLoop::Reference || boxPixels <= kSmallBox ? scanReference(st) : scanSimd(st);
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);

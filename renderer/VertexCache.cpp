@@ -38,6 +38,7 @@ bool sameBits(const Vertex& a, const Vertex& b) {
 std::size_t VertexCache::slotOf(const Vertex& v) { return static_cast<std::size_t>(hashOf(v) >> (64 - kSlotBits)); }
 
 void VertexCache::clear() {
+    stopped_ = false;
     if (++generation_ != 0) return;
     // Generation 0 is that of entries never written: start over.
     entries_.clear();

@@ -19,8 +19,17 @@
 
 class VertexCache {
 public:
-    // Forgets every vertex: the transforms or the lighting may change.
+    // Forgets every vertex and takes new ones again: the transforms or the
+    // lighting may change.
     void clear();
+    // Forgets every vertex and takes none until the next clear(): the
+    // vertices do not end in clip space (stage L hands them over in eye
+    // space), so each polygon goes the driver's own way.
+    void stop() {
+        clear();
+        stopped_ = true;
+    }
+    bool stopped() const { return stopped_; }
     // What `recorded` became, or null when it is not held.
     const Vertex* find(const Vertex& recorded) const;
     // Holds that `recorded` became `processed`, in place of whatever was
@@ -41,4 +50,5 @@ private:
 
     std::vector<Entry> entries_;    // kSlots, made at the first insert
     std::uint32_t generation_ = 1;  // entries of other generations are empty
+    bool stopped_ = false;
 };

@@ -923,6 +923,19 @@ TEST(CoreHeldVertices, LightingThatDeclinesHandsOverInEyeSpace) {
     r.glVertex4f(0.25f, 0.5f, 0, 1);  // a corner not seen: stage L is asked, and declines
     r.glEnd();
     EXPECT_EQ(r.clipInputs.size(), 2u) << "handed over in eye space, not clipped";
+    // The rest of the hold goes the driver's own way: stage L is asked once
+    // a polygon, not once for the table and again for the hand-over.
+    const size_t asked = r.lit.size();
+    triangle();
+    EXPECT_EQ(r.lit.size(), asked + 1);
+    EXPECT_EQ(r.clipInputs.size(), 2u);
+    // Stage L on again: a new hold reuses the corners again.
+    r.declineLighting = false;
+    r.holdCapturedState(true);
+    triangle();
+    triangle();
+    EXPECT_EQ(r.lit.size(), asked + 2) << "the second triangle's corners were found again";
+    EXPECT_EQ(r.clipInputs.size(), 4u);
     r.holdCapturedState(false);
 }
 

@@ -163,8 +163,15 @@ INSTANTIATE_TEST_SUITE_P(Settings, CorvaneCompareRoundTrip, testing::ValuesIn(kR
 TEST(CorvaneCompareView, SceneFourCountsTheSoftwareDrawingOnce) {
     Corvane c;
     ASSERT_FALSE(c.id.empty());
-    c.keys({"F4", "space", "2", "3", "4"});
-    ASSERT_TRUE(c.app.waitOut("numRasterized = ", 4));
+    // One key at a time, each waiting for its own frame: keys sent together
+    // may share one redisplay on a busy machine.
+    c.keys({"F4", "space"});
+    ASSERT_TRUE(c.app.waitOut("numRasterized = ", 1));
+    for (const char* stage : {"2", "3", "4"}) {
+        const int before = e2e::occurrences(c.app.out(), "numRasterized = ");
+        c.keys({stage});
+        ASSERT_TRUE(c.app.waitOut("numRasterized = ", before + 1)) << "no frame after " << stage;
+    }
     c.frame(kSoftwareBackground);
     const std::string normalCount = e2e::lastLine(c.app.out(), "numRasterized = ");
     ASSERT_NE(normalCount, "numRasterized = 0");

@@ -124,8 +124,9 @@ TEST(Harness, ProcessorTimeOfAnIdleAndABusyProgram) {
     EXPECT_LE(idleCpu, 0.02);
 
     e2e::App busy("/bin/sh", {"-c", "while :; do :; done"});
-    // The machine may be shared: a busy loop gets a part of a processor, not all.
-    EXPECT_GT(busy.cpuWhileIdle(2), 0.2) << "a program that never idles does not settle";
+    // The machine may be shared: a busy loop gets a part of a processor, not
+    // all, so it is watched for three seconds rather than one.
+    EXPECT_GT(busy.cpuWhileIdle(2, 3), 0.2) << "a program that never idles does not settle";
     EXPECT_GT(busy.cpuSeconds(), 0.4);
 
     e2e::App done("/bin/sh", {"-c", "exit 0"});

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <sys/mman.h>
 #include <thread>
 #include <type_traits>
 
@@ -330,7 +331,7 @@ MeshReadResult Mesh::read(std::istream& in, const MeshLimits& limits, int thread
         const std::size_t filled = carried + got;
         const std::string_view text(block.data(), filled);
         const std::size_t cut = text.rfind('\n') + 1;  // 0 when the block holds no line feed
-        if (!readLinesInParallel(text.substr(0, cut), limits.longestLine, threadCount, workers, parts, lineNumber)) {
+        if (!readLinesInParts(text.substr(0, cut), limits.longestLine, threadCount, workers, parts, lineNumber)) {
             if (const std::size_t tooLong = readLines(text.substr(0, cut), limits.longestLine, lineNumber)) {
                 result = {MeshProblem::LineTooLong, tooLong};
                 break;
@@ -434,13 +435,16 @@ private:
     std::vector<std::thread> threads;
 };
 
-bool Mesh::readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads,
+bool Mesh::readLinesInParts(std::string_view lines, std::size_t longestLine, int threads,
                                std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber) {
     // Below this a piece costs more to hand out than it saves; a few pieces
-    // a thread keep the threads busy when one of them is slow to run.
+    // a thread keep the threads busy when one of them is slow to run. One
+    // thread reads in a part too: appended as a whole, it lands in storage
+    // advised for huge pages, which the mesh's own growth would not be.
     constexpr std::size_t kSmallestPiece = std::size_t{64} << 10;
-    if (threads < 2 || lines.size() < 2 * kSmallestPiece) return false;
-    const std::size_t count = std::min(lines.size() / kSmallestPiece, 4 * static_cast<std::size_t>(threads));
+    if (lines.size() < 2 * kSmallestPiece) return false;
+    const std::size_t count =
+        threads < 2 ? 1 : std::min(lines.size() / kSmallestPiece, 4 * static_cast<std::size_t>(threads));
     if (!workers) workers = std::make_unique<Workers>(threads - 1);
 
     // Each piece is a whole number of lines, about the same length.
@@ -491,14 +495,32 @@ void Mesh::clearForPart() {
 
 namespace {
 
-// Appends as one copy of bytes: the records hold plain numbers only, but
-// their default values keep the library from copying them so.
+// Asks the kernel to back the whole 2 MiB pages inside [data, data + bytes)
+// with huge pages when they are first touched. On a virtual machine, faulting
+// in a mesh of a million faces 4 KiB at a time took twice as long as parsing
+// it. Only advice: where the kernel declines, nothing changes.
+void adviseHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Appends `from`, growing `to` by at least half its size when it must grow,
+// into a buffer advised for huge pages before anything is written to it.
 template <class T>
 void appendBytes(std::vector<T>& to, const std::vector<T>& from) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const std::size_t size = to.size();
-    to.resize(size + from.size());
-    if (!from.empty()) std::memcpy(to.data() + size, from.data(), from.size() * sizeof(T));
+    const std::size_t needed = to.size() + from.size();
+    if (needed > to.capacity()) {
+        std::vector<T> larger;
+        larger.reserve(std::max(needed, to.capacity() + to.capacity() / 2));
+        adviseHugePages(larger.data(), larger.capacity() * sizeof(T));
+        larger.insert(larger.end(), to.begin(), to.end());
+        to.swap(larger);
+    }
+    to.insert(to.end(), from.begin(), from.end());
 }
 
 }  // namespace

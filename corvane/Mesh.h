@@ -156,10 +156,11 @@ private:
     // the limit, which is not read, or 0.
     std::size_t readLines(std::string_view lines, std::size_t longestLine, std::size_t& lineNumber);
     class Workers;
-    // Reads whole lines on `threads` threads, each piece into one of `parts`,
-    // and returns true, or does nothing and returns false: one thread, a
-    // block too small to share, or one with a line too long.
-    bool readLinesInParallel(std::string_view lines, std::size_t longestLine, int threads,
+    // Reads whole lines on `threads` threads, each piece into one of `parts`
+    // appended to the mesh after, and returns true, or does nothing and
+    // returns false: a block too small to be worth it, or one with a line
+    // too long. One thread reads the block as one piece.
+    bool readLinesInParts(std::string_view lines, std::size_t longestLine, int threads,
                              std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber);
     void clearForPart();
     void appendPart(const Mesh& part);

@@ -1,14 +1,15 @@
 #include "HeldSnapshot.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstring>
 
 namespace {
 
+// Copies of a fixed size, which the compiler does in place: std::copy of the
+// arrays became three calls into the C library a glBegin.
 void copyAttributes(const Vertex& from, Vertex& to) {
-    std::copy(std::begin(from.color), std::end(from.color), to.color);
-    std::copy(std::begin(from.normal), std::end(from.normal), to.normal);
-    std::copy(std::begin(from.texCoord), std::end(from.texCoord), to.texCoord);
+    std::memcpy(to.color, from.color, sizeof to.color);
+    std::memcpy(to.normal, from.normal, sizeof to.normal);
+    std::memcpy(to.texCoord, from.texCoord, sizeof to.texCoord);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "box_reduce.h"
 #include "exif_orientation.h"
+#include "huge_pages.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
 
@@ -84,11 +85,14 @@ std::string clause(const char* reason) {
 using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 unsigned char* allocate(const char* name, int width, int height, int channels) {
-    unsigned char* p = new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * channels];
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * channels;
+    unsigned char* p = new (std::nothrow) unsigned char[bytes];
     if (!p) {
         say("Not enough memory for the " + std::to_string(width) + " x " + std::to_string(height) + " image in " +
             name + ".");
+        return nullptr;
     }
+    adviseHugePages(p, bytes);
     return p;
 }
 
@@ -106,11 +110,13 @@ unsigned char scaled(unsigned c, unsigned a) { return static_cast<unsigned char>
 unsigned char* orient(const char* name, unsigned char* decoded, int& width, int& height, int channels,
                       int orientation) {
     if (orientation < 2 || orientation > 8) return decoded;
-    auto* upright = new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * channels];
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * channels;
+    auto* upright = new (std::nothrow) unsigned char[bytes];
     if (!upright) {
         say("Not enough memory to turn " + std::string(name) + " upright; it is shown as stored.");
         return decoded;
     }
+    adviseHugePages(upright, bytes);
     orientPixels(decoded, width, height, channels, orientation, upright);
     delete[] decoded;
     if (orientationSwapsSides(orientation)) std::swap(width, height);

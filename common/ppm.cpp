@@ -5,6 +5,7 @@
 // allocated: a malformed header must never decide the size of an allocation.
 #include "ppm.h"
 
+#include "huge_pages.h"
 #include "image_file.h"
 #include "image_limits.h"
 #include "ppm_stream.h"
@@ -161,6 +162,7 @@ PpmStatus readPPMRaster(std::FILE* file, const char* name, const PpmHeader& head
         std::fflush(stdout);
         return PpmStatus::OutOfMemory;
     }
+    if (!pixels) adviseHugePages(raster, size);
     const std::size_t got = std::fread(raster, 1, size, file);
     if (got < size) {
         // A cut-off file still shows what it has; the rest is black.

@@ -17,9 +17,10 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <sys/mman.h>
 #include <thread>
 #include <type_traits>
+
+#include "huge_pages.h"
 
 namespace {
 
@@ -495,20 +496,10 @@ void Mesh::clearForPart() {
 
 namespace {
 
-// Asks the kernel to back the whole 2 MiB pages inside [data, data + bytes)
-// with huge pages when they are first touched. On a virtual machine, faulting
-// in a mesh of a million faces 4 KiB at a time took twice as long as parsing
-// it. Only advice: where the kernel declines, nothing changes.
-void adviseHugePages(void* data, std::size_t bytes) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
-    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 // Appends `from`, growing `to` by at least half its size when it must grow,
-// into a buffer advised for huge pages before anything is written to it.
+// into a buffer advised for huge pages before anything is written to it: a
+// mesh of a million faces faulted in 4 KiB at a time took twice as long as
+// parsing it.
 template <class T>
 void appendBytes(std::vector<T>& to, const std::vector<T>& from) {
     static_assert(std::is_trivially_copyable_v<T>);

@@ -437,7 +437,7 @@ private:
 };
 
 bool Mesh::readLinesInParts(std::string_view lines, std::size_t longestLine, int threads,
-                               std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber) {
+                            std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber) {
     // Below this a piece costs more to hand out than it saves; a few pieces
     // a thread keep the threads busy when one of them is slow to run. One
     // thread reads in a part too: appended as a whole, it lands in storage
@@ -501,7 +501,7 @@ namespace {
 // mesh of a million faces faulted in 4 KiB at a time took twice as long as
 // parsing it.
 template <class T>
-void appendBytes(std::vector<T>& to, const std::vector<T>& from) {
+void appendInHugePages(std::vector<T>& to, const std::vector<T>& from) {
     static_assert(std::is_trivially_copyable_v<T>);
     const std::size_t needed = to.size() + from.size();
     if (needed > to.capacity()) {
@@ -519,13 +519,13 @@ void appendBytes(std::vector<T>& to, const std::vector<T>& from) {
 void Mesh::appendPart(const Mesh& p) {
     const std::size_t positionsBefore = positions.size(), facesBefore = faces.size();
     const auto cornersBefore = static_cast<std::int32_t>(positionIndices.size());
-    appendBytes(positions, p.positions);
-    appendBytes(normals, p.normals);
-    appendBytes(texCoords, p.texCoords);
-    appendBytes(positionIndices, p.positionIndices);
-    appendBytes(texCoordIndices, p.texCoordIndices);
-    appendBytes(normalIndices, p.normalIndices);
-    appendBytes(faces, p.faces);
+    appendInHugePages(positions, p.positions);
+    appendInHugePages(normals, p.normals);
+    appendInHugePages(texCoords, p.texCoords);
+    appendInHugePages(positionIndices, p.positionIndices);
+    appendInHugePages(texCoordIndices, p.texCoordIndices);
+    appendInHugePages(normalIndices, p.normalIndices);
+    appendInHugePages(faces, p.faces);
     for (std::size_t k = facesBefore; k < faces.size(); ++k) faces[k].firstIndex += cornersBefore;
     // The positions that existed when the face was read: those before the
     // part and those the part had read by then.

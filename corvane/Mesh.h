@@ -161,7 +161,7 @@ private:
     // returns false: a block too small to be worth it, or one with a line
     // too long. One thread reads the block as one piece.
     bool readLinesInParts(std::string_view lines, std::size_t longestLine, int threads,
-                             std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber);
+                          std::unique_ptr<Workers>& workers, std::vector<Mesh>& parts, std::size_t& lineNumber);
     void clearForPart();
     void appendPart(const Mesh& part);
     Point3 normalOfNewFace(const Face& face);

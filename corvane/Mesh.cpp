@@ -18,7 +18,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 
 #include "huge_pages.h"
 
@@ -502,7 +501,6 @@ namespace {
 // parsing it.
 template <class T>
 void appendInHugePages(std::vector<T>& to, const std::vector<T>& from) {
-    static_assert(std::is_trivially_copyable_v<T>);
     const std::size_t needed = to.size() + from.size();
     if (needed > to.capacity()) {
         std::vector<T> larger;

@@ -38,7 +38,6 @@ public:
     // Triangles were queued since the last finish().
     bool pending() const { return queuedSinceFinish; }
 
-
 private:
     struct Job {
         RasterInputs in;

@@ -2,9 +2,9 @@
 // own; a held mesh's vertices taken to clip space once) against the same
 // frames drawn on one thread with every vertex computed anew: the window's
 // picture and depth, the software frame buffer (colour, depth, written flags)
-// and numRasterized must be identical, bit for bit, over the scenes, the stage switches (mixed frames
-// hand polygons to the hardware between queued triangles), depth, culling,
-// textures, and under both rule sets.
+// and numRasterized must be identical, bit for bit, over the scenes, the
+// stage switches (mixed frames hand polygons to the hardware between queued
+// triangles), depth, culling, textures, and under both rule sets.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "RowSharing.h"
 #include "Stages.h"
 #include "test_support.h"
 
@@ -162,13 +164,22 @@ int pixelsWritten(Scene& scene, RasterLoop loop) {
     return count;
 }
 
-// Args: pixels, mode, depth test, loop (0 reference, 1 SIMD).
+// Threads of a benchmark row: 2 shares large triangles' rows with a second
+// thread, as corvane does on two threads or more. The rows are timed by the
+// clock on the wall, since the second thread's time is not the caller's.
+void useThreads(Scene& scene, RowSharing& sharing, std::int64_t threads) {
+    scene.in.rowSharing = threads > 1 ? &sharing : nullptr;
+}
+
+// Args: pixels, mode, depth test, loop (0 reference, 1 SIMD), threads.
 void BM_RasterizeTriangle(benchmark::State& state) {
     Scene scene;
+    RowSharing sharing;
     const Mode mode = static_cast<Mode>(state.range(1));
     const bool depth = state.range(2) != 0;
     const RasterLoop loop = state.range(3) ? RasterLoop::Simd : RasterLoop::Reference;
     setUp(scene, static_cast<int>(state.range(0)), mode, depth);
+    useThreads(scene, sharing, state.range(4));
     const int pixels = pixelsWritten(scene, loop);
     float z = 0.9f;
     for (auto _ : state) {
@@ -181,20 +192,25 @@ void BM_RasterizeTriangle(benchmark::State& state) {
     state.counters["pixels/s"] = benchmark::Counter(double(pixels) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["px"] = pixels;
     const char* modes[] = {"untextured", "affine", "perspective"};
-    state.SetLabel(std::string(modes[mode]) + (depth ? " depth" : "") + (state.range(3) ? " simd" : " reference"));
+    state.SetLabel(std::string(modes[mode]) + (depth ? " depth" : "") + (state.range(3) ? " simd" : " reference") +
+                   (state.range(4) > 1 ? " 2 threads" : " 1 thread"));
 }
 BENCHMARK(BM_RasterizeTriangle)
-    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {0, 1}})
-    ->ArgNames({"px", "mode", "depth", "simd"});
+    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {0}, {1}})
+    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {1}, {1, 2}})
+    ->ArgNames({"px", "mode", "depth", "simd", "threads"})
+    ->UseRealTime();
 
 // The same triangles under OpenGL's rules (one loop serves both choices):
 // perspective-correct colour always, and the texture sampled with its
 // filters; Args: pixels, mode, depth test, minification filter (0 nearest,
-// 1 trilinear over the full mipmap chain).
+// 1 trilinear over the full mipmap chain), threads.
 void BM_RasterizeTriangleOpenGLRules(benchmark::State& state) {
     Scene scene;
+    RowSharing sharing;
     const Mode mode = static_cast<Mode>(state.range(1));
     setUp(scene, static_cast<int>(state.range(0)), mode, state.range(2) != 0);
+    useThreads(scene, sharing, state.range(4));
     scene.in.rules.openGL = true;
     const bool trilinear = state.range(3) != 0;
     if (trilinear) {
@@ -219,11 +235,12 @@ void BM_RasterizeTriangleOpenGLRules(benchmark::State& state) {
     state.counters["px"] = pixels;
     const char* modes[] = {"untextured", "affine", "perspective"};
     state.SetLabel(std::string(modes[mode]) + (state.range(2) ? " depth" : "") + (trilinear ? " trilinear" : "") +
-                   " OpenGL rules");
+                   " OpenGL rules" + (state.range(4) > 1 ? " 2 threads" : " 1 thread"));
 }
 BENCHMARK(BM_RasterizeTriangleOpenGLRules)
-    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Perspective}, {0, 1}, {0, 1}})
-    ->ArgNames({"px", "mode", "depth", "trilinear"});
+    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Perspective}, {0, 1}, {0, 1}, {1, 2}})
+    ->ArgNames({"px", "mode", "depth", "trilinear", "threads"})
+    ->UseRealTime();
 
 }  // namespace
 

@@ -38,6 +38,7 @@
 #include <limits>
 
 #include "RasterSetup.h"
+#include "RowSharing.h"
 #include "TextureSampling.h"
 
 #if defined(__SSE2__)
@@ -524,98 +525,111 @@ void rasterizeOpenGL(const RasterInputs& in, const Vertex* windowTriangle, const
     }
 #endif
 
-    WrittenBounds bounds;
-    for (std::int64_t row = rowBegin; row <= rowEnd; ++row) {
-        // The row's covered columns, exactly, from the three edge values at
-        // its first column: edge value e + j * step > 0 solved for j.
-        std::int64_t lo = 0, hi = columns - 1;
-        for (int k = 0; k < 3; ++k) {
-            const std::int64_t e = edgeRow[k], d = edgeX[k];
-            if (d > 0) {
-                if (e <= 0) lo = std::max(lo, (-e) / d + 1);
-            } else if (d < 0) {
-                hi = e > 0 ? std::min(hi, (e - 1) / (-d)) : -1;
-            } else if (e <= 0) {
-                hi = -1;
+    // Rows [firstRow, lastRow]; the edge values start at the first's.
+    auto scanRows = [&](std::int64_t firstRow, std::int64_t lastRow) {
+        std::int64_t edgeValue[3];
+        for (int k = 0; k < 3; ++k) edgeValue[k] = edgeRow[k] + (firstRow - rowBegin) * edgeY[k];
+        WrittenBounds bounds;
+        for (std::int64_t row = firstRow; row <= lastRow; ++row) {
+            // The row's covered columns, exactly, from the three edge values at
+            // its first column: edge value e + j * step > 0 solved for j.
+            std::int64_t lo = 0, hi = columns - 1;
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t e = edgeValue[k], d = edgeX[k];
+                if (d > 0) {
+                    if (e <= 0) lo = std::max(lo, (-e) / d + 1);
+                } else if (d < 0) {
+                    hi = e > 0 ? std::min(hi, (e - 1) / (-d)) : -1;
+                } else if (e <= 0) {
+                    hi = -1;
+                }
+                edgeValue[k] += edgeY[k];
             }
-            edgeRow[k] += edgeY[k];
-        }
-        if (lo > hi) continue;
+            if (lo > hi) continue;
 
-        const float dy = (static_cast<float>(row) + 0.5f) - fy0;
-        float rowBase[AttributeCount];
-        for (int c = 0; c < AttributeCount; ++c) rowBase[c] = planes[c].q0 + planes[c].b * dy;
-        const float depthBase = depthPlane.q0 + depthPlane.b * dy;
-        const std::int64_t first = colBegin + lo, last = colBegin + hi;
-        bool rowWritten = false;
+            const float dy = (static_cast<float>(row) + 0.5f) - fy0;
+            float rowBase[AttributeCount];
+            for (int c = 0; c < AttributeCount; ++c) rowBase[c] = planes[c].q0 + planes[c].b * dy;
+            const float depthBase = depthPlane.q0 + depthPlane.b * dy;
+            const std::int64_t first = colBegin + lo, last = colBegin + hi;
+            bool rowWritten = false;
 #if defined(__SSE2__)
-        if (loop == RasterLoop::Simd) {
-            UntexturedRow r{fx0, depthBase, depthPlane.a, {}, {}, depthTest, perspective, flags};
-            for (int c = 0; c < 4; ++c) r.base[c] = rowBase[c], r.a[c] = planes[c].a;
-            r.base[4] = rowBase[OneOverW], r.a[4] = planes[OneOverW].a;
-            const std::size_t rowStart = static_cast<std::size_t>(row) * stride;
-            float* const colorRow = colorBuffer + 4 * rowStart;
-            bool wrote = false;
-            if (textured) {
-                const float st[2][2] = {{rowBase[S], planes[S].a}, {rowBase[T], planes[T].a}};
-                wrote = texturedSpan(r, st, texturedTriangle, first, last, colorRow, depthBuffer + rowStart,
-                                     written + rowStart);
-            } else {
-                wrote = untexturedSpanSimd(r, first, last, colorRow, depthBuffer + rowStart, written + rowStart);
+            if (loop == RasterLoop::Simd) {
+                UntexturedRow r{fx0, depthBase, depthPlane.a, {}, {}, depthTest, perspective, flags};
+                for (int c = 0; c < 4; ++c) r.base[c] = rowBase[c], r.a[c] = planes[c].a;
+                r.base[4] = rowBase[OneOverW], r.a[4] = planes[OneOverW].a;
+                const std::size_t rowStart = static_cast<std::size_t>(row) * stride;
+                float* const colorRow = colorBuffer + 4 * rowStart;
+                bool wrote = false;
+                if (textured) {
+                    const float st[2][2] = {{rowBase[S], planes[S].a}, {rowBase[T], planes[T].a}};
+                    wrote = texturedSpan(r, st, texturedTriangle, first, last, colorRow, depthBuffer + rowStart,
+                                         written + rowStart);
+                } else {
+                    wrote = untexturedSpanSimd(r, first, last, colorRow, depthBuffer + rowStart, written + rowStart);
+                }
+                if (wrote) bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
+                continue;
             }
-            if (wrote) bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
-            continue;
-        }
 #endif
-        for (std::int64_t col = first; col <= last; ++col) {
-            const float dx = (static_cast<float>(col) + 0.5f) - fx0;
-            const std::size_t index = static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col);
-            float z = 0;
-            if (depthTest) {
-                z = depthBase + depthPlane.a * dx;
-                z = unitClamp(z);  // the depth range
-                if (!(z < depthBuffer[index])) continue;
-                depthBuffer[index] = z;
-            }
+            for (std::int64_t col = first; col <= last; ++col) {
+                const float dx = (static_cast<float>(col) + 0.5f) - fx0;
+                const std::size_t index = static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(col);
+                float z = 0;
+                if (depthTest) {
+                    z = depthBase + depthPlane.a * dx;
+                    z = unitClamp(z);  // the depth range
+                    if (!(z < depthBuffer[index])) continue;
+                    depthBuffer[index] = z;
+                }
 
-            const float inverseQ = perspective ? 1.0f / (rowBase[OneOverW] + planes[OneOverW].a * dx) : 1.0f;
-            float color[4];
-            for (int c = 0; c < 4; ++c) color[c] = (rowBase[c] + planes[c].a * dx) * inverseQ;
-            if (textured) {
-                const float s = (rowBase[S] + planes[S].a * dx) * inverseQ;
-                const float t = (rowBase[T] + planes[T].a * dx) * inverseQ;
-                float lambda = 0;
-                if (sampler.lodMatters) {
-                    // d(P / Q) = (dP - (P / Q) dQ) / Q, in level-0 texels.
-                    const float dsdx = (planes[S].a - s * planes[OneOverW].a) * inverseQ;
-                    const float dsdy = (planes[S].b - s * planes[OneOverW].b) * inverseQ;
-                    const float dtdx = (planes[T].a - t * planes[OneOverW].a) * inverseQ;
-                    const float dtdy = (planes[T].b - t * planes[OneOverW].b) * inverseQ;
-                    lambda =
-                        texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth, dtdy * texHeight);
+                const float inverseQ = perspective ? 1.0f / (rowBase[OneOverW] + planes[OneOverW].a * dx) : 1.0f;
+                float color[4];
+                for (int c = 0; c < 4; ++c) color[c] = (rowBase[c] + planes[c].a * dx) * inverseQ;
+                if (textured) {
+                    const float s = (rowBase[S] + planes[S].a * dx) * inverseQ;
+                    const float t = (rowBase[T] + planes[T].a * dx) * inverseQ;
+                    float lambda = 0;
+                    if (sampler.lodMatters) {
+                        // d(P / Q) = (dP - (P / Q) dQ) / Q, in level-0 texels.
+                        const float dsdx = (planes[S].a - s * planes[OneOverW].a) * inverseQ;
+                        const float dsdy = (planes[S].b - s * planes[OneOverW].b) * inverseQ;
+                        const float dtdx = (planes[T].a - t * planes[OneOverW].a) * inverseQ;
+                        const float dtdy = (planes[T].b - t * planes[OneOverW].b) * inverseQ;
+                        lambda = texsample::levelOfDetail(dsdx * texWidth, dtdx * texHeight, dsdy * texWidth,
+                                                          dtdy * texHeight);
+                    }
+                    const float* texel = sampler.nearestOnly ? texsample::nearestTexelInside(sampler, s, t) : nullptr;
+                    float sampled[4], fragment[4];
+                    if (texel == nullptr) {
+                        texsample::sample(sampler, s, t, lambda, sampled);
+                        texel = sampled;
+                    }
+                    for (int c = 0; c < 4; ++c) fragment[c] = color[c];
+                    texsample::applyEnvironment(envModeInUse, envColor, texel, fragment, color);
                 }
-                const float* texel = sampler.nearestOnly ? texsample::nearestTexelInside(sampler, s, t) : nullptr;
-                float sampled[4], fragment[4];
-                if (texel == nullptr) {
-                    texsample::sample(sampler, s, t, lambda, sampled);
-                    texel = sampled;
+                float* out = colorBuffer + 4 * index;
+                for (int c = 0; c < 4; ++c) {
+                    const float v = color[c];
+                    out[c] = unitClamp(v);  // as GL clamps
                 }
-                for (int c = 0; c < 4; ++c) fragment[c] = color[c];
-                texsample::applyEnvironment(envModeInUse, envColor, texel, fragment, color);
+                written[index] |= flags;
+                rowWritten = true;
             }
-            float* out = colorBuffer + 4 * index;
-            for (int c = 0; c < 4; ++c) {
-                const float v = color[c];
-                out[c] = unitClamp(v);  // as GL clamps
-            }
-            written[index] |= flags;
-            rowWritten = true;
+            // The span holds every pixel written on the row (the depth test may
+            // have left some of it out); a row with none adds nothing, so that
+            // nothing is pending when nothing was written.
+            if (rowWritten) bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
         }
-        // The span holds every pixel written on the row (the depth test may
-        // have left some of it out); a row with none adds nothing, so that
-        // nothing is pending when nothing was written.
-        if (rowWritten) bounds.addRow(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last));
-    }
+        return bounds;
+    };
+
+    // area is twice the triangle's, in grid units of half a sub-pixel.
+    const double trianglePixels = std::fabs(static_cast<double>(area)) / 2 / (static_cast<double>(step) * step);
+    const WrittenBounds bounds =
+        in.rowSharing != nullptr && trianglePixels >= RowSharing::kLeastPixels
+            ? in.rowSharing->scanRows(static_cast<int>(rowBegin), static_cast<int>(rowEnd), scanRows)
+            : scanRows(rowBegin, rowEnd);
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "RasterSetup.h"
+#include "RowSharing.h"
 
 namespace raster {
 namespace {
@@ -216,7 +217,17 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
     // for each row costs more than the lanes save there.
     const std::int64_t boxPixels =
         std::int64_t{st.rowEnd - st.rowBegin + 1} * std::int64_t{st.colEnd - st.colBegin + 1};
-    const WrittenBounds bounds =
-        loop == RasterLoop::Reference || boxPixels <= kSmallBox ? scanReference(st) : scanSimd(st);
+    const bool reference = loop == RasterLoop::Reference || boxPixels <= kSmallBox;
+    WrittenBounds bounds;
+    if (in.rowSharing != nullptr && std::fabs(area) / 2 >= RowSharing::kLeastPixels) {
+        bounds = in.rowSharing->scanRows(st.rowBegin, st.rowEnd, [&st, reference](int first, int last) {
+            Setup band = st;
+            band.rowBegin = first;
+            band.rowEnd = last;
+            return reference ? scanReference(band) : scanSimd(band);
+        });
+    } else {
+        bounds = reference ? scanReference(st) : scanSimd(st);
+    }
     if (bounds.x1 >= 0) fb.addPending(bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }

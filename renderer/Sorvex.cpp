@@ -57,8 +57,13 @@ LightingInputs Sorvex::lightingInputs() const {
 }
 
 RasterInputs Sorvex::rasterInputs() const {
-    return RasterInputs{depthTestEnabled != 0, cullFaceEnabled != 0, texture2DEnabled != 0, &texture, rasterOptions,
-                        rules};
+    return RasterInputs{depthTestEnabled != 0,
+                        cullFaceEnabled != 0,
+                        texture2DEnabled != 0,
+                        &texture,
+                        rasterOptions,
+                        rules,
+                        threads > 1 ? rowSharing.get() : nullptr};
 }
 
 bool Sorvex::lightVertices(VertexList& polygon) {
@@ -104,7 +109,8 @@ bool Sorvex::drawFromClipSpaceElsewhere(const VertexList& polygon) {
     // With stages C, T and R on nothing from clip space on goes to the
     // hardware, so the worker can take the polygon whole; a depth read-back
     // still to come needs this thread (rasterizeTriangle).
-    if (threads < 2 || !heldSnapshot().isHeld() || !clippingStageOn || !triangulationStageOn || !rasterizationStageOn) return false;
+    if (threads < 2 || !heldSnapshot().isHeld() || !clippingStageOn || !triangulationStageOn || !rasterizationStageOn)
+        return false;
     if (depthTestEnabled && depthReadBack().hardwareDepthPending()) return false;
     rasterQueue.pushPolygon(rasterInputs(), polygon, viewport, frameBuffer);
     return true;

@@ -4,10 +4,12 @@
 // the renderer's snapshot.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "GLRenderer.h"
 #include "RasterQueue.h"
+#include "RowSharing.h"
 #include "Stages.h"
 
 // The threads a Sorvex uses by default: `setting` (the CORVANE_THREADS
@@ -56,9 +58,12 @@ public:
     // is held (a mesh) the polygons are queued from clip space on, when
     // stages C, T and R are all on, or else the triangles, for a thread of its
     // own (only one: the pixels come out the same), so the next faces' earlier
-    // stages run meanwhile.
+    // stages run meanwhile; and a large triangle's rows are shared with one
+    // more thread, wherever it is drawn.
     int threads = 1;
 
 private:
     RasterQueue rasterQueue;
+    // Behind a pointer, so that the const rasterInputs() can hand it out.
+    std::unique_ptr<RowSharing> rowSharing = std::make_unique<RowSharing>();
 };

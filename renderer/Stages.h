@@ -7,6 +7,8 @@
 #include "Records.h"
 #include "TextureCopy.h"
 
+class RowSharing;
+
 // Which rules the software stages follow: the designed ones (the default) or
 // OpenGL 1.x's own, so that the software draws what the hardware draws.
 struct PipelineRules {
@@ -48,6 +50,9 @@ struct RasterInputs {
     const TextureCopy* texture = nullptr;  // only level 0 is read; may be null with texture2D off
     RasterOptions options;
     PipelineRules rules;
+    // When set, a large triangle's rows are shared with its second thread;
+    // the pixels come out the same either way.
+    RowSharing* rowSharing = nullptr;
 };
 
 enum class RasterLoop { Reference, Simd };

@@ -9,10 +9,13 @@ add_library(stages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Rasterizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterSimd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterOpenGL.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RowSharing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureSampling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WrittenPixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureCopy.cpp)
 target_include_directories(stages PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+find_package(Threads REQUIRED)
+target_link_libraries(stages PUBLIC Threads::Threads)
 
 # Builders of vertices, texture copies and frame buffers for the renderer's
 # tests and benchmarks (tests/test_support.h).
@@ -31,6 +34,7 @@ suite_unit_test(stages_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_rasterizer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_simd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stages_raster_gl_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/row_sharing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/texture_copy_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/texture_sampling_test.cpp
   LIBS stages renderer_test_support)

@@ -202,9 +202,10 @@ BENCHMARK(BM_RasterizeTriangle)
     ->UseRealTime();
 
 // The same triangles under OpenGL's rules (one loop serves both choices):
-// perspective-correct colour always, and the texture sampled with its
-// filters; Args: pixels, mode, depth test, minification filter (0 nearest,
-// 1 trilinear over the full mipmap chain), threads.
+// perspective-correct colour always (the affine triangle's corners share
+// one w, so there it leaves the divide out), and the texture sampled with
+// its filters; Args: pixels, mode, depth test, minification filter (0
+// nearest, 1 trilinear over the full mipmap chain), threads.
 void BM_RasterizeTriangleOpenGLRules(benchmark::State& state) {
     Scene scene;
     RowSharing sharing;
@@ -238,7 +239,7 @@ void BM_RasterizeTriangleOpenGLRules(benchmark::State& state) {
                    " OpenGL rules" + (state.range(4) > 1 ? " 2 threads" : " 1 thread"));
 }
 BENCHMARK(BM_RasterizeTriangleOpenGLRules)
-    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Perspective}, {0, 1}, {0, 1}, {1, 2}})
+    ->ArgsProduct({{10, 1000, 100000}, {Untextured, Affine, Perspective}, {0, 1}, {0, 1}, {1, 2}})
     ->ArgNames({"px", "mode", "depth", "trilinear", "threads"})
     ->UseRealTime();
 

@@ -63,7 +63,8 @@ public:
     int threads = 1;
 
 private:
-    RasterQueue rasterQueue;
-    // Behind a pointer, so that the const rasterInputs() can hand it out.
+    // Behind a pointer, so that the const rasterInputs() can hand it out;
+    // before the queue, so that it outlives the triangles still queued.
     std::unique_ptr<RowSharing> rowSharing = std::make_unique<RowSharing>();
+    RasterQueue rasterQueue;
 };

@@ -4,35 +4,17 @@
 // sets, whatever the points at which the owner waits for the queue.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <random>
 
 #include "RasterQueue.h"
 #include "Stages.h"
 #include "Transforms.h"
+#include "frame_buffer_checks.h"
 #include "test_support.h"
 
 namespace {
 
-bool same(float a, float b) {
-    std::uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y || (std::isnan(a) && std::isnan(b));
-}
-
-void expectSameFrameBuffer(const FrameBuffer& a, const FrameBuffer& b) {
-    ASSERT_EQ(a.color.size(), b.color.size());
-    for (size_t i = 0; i < a.color.size(); ++i) ASSERT_TRUE(same(a.color[i], b.color[i])) << "colour float " << i;
-    for (size_t i = 0; i < a.depth.size(); ++i) ASSERT_TRUE(same(a.depth[i], b.depth[i])) << "depth " << i;
-    EXPECT_EQ(a.written, b.written);
-    EXPECT_EQ(a.pendingX0, b.pendingX0);
-    EXPECT_EQ(a.pendingY0, b.pendingY0);
-    EXPECT_EQ(a.pendingX1, b.pendingX1);
-    EXPECT_EQ(a.pendingY1, b.pendingY1);
-}
+using test_support::expectSameFrameBuffer;
 
 // Many overlapping triangles of every size (several batches' worth), depth
 // test, culling and texturing switched between triangles, waits in between.
@@ -52,13 +34,7 @@ TEST(RasterQueue, DrawsAsTheCallingThreadDoes) {
         RasterQueue queue;
         int countDirect = 0, countQueued = 0, waits = 0;
         for (int i = 0; i < 3000; ++i) {
-            RasterInputs in;
-            in.depthTest = coin(rng);
-            in.cullFace = coin(rng);
-            in.texture2D = coin(rng);
-            in.texture = &texture;
-            in.options.perspectiveTexturing = coin(rng);
-            in.rules.openGL = openGL;
+            const RasterInputs in = test_support::randomRasterInputs(rng, texture, openGL);
             Vertex window[3], clip[3];
             const float cx = coordinate(rng), cy = coordinate(rng), scale = coin(rng) ? 1.0f : 25.0f;
             for (int k = 0; k < 3; ++k) {

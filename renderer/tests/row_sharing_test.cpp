@@ -5,15 +5,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "RowSharing.h"
 #include "Stages.h"
+#include "frame_buffer_checks.h"
 #include "test_support.h"
 
 namespace {
@@ -120,12 +121,6 @@ TEST(RowSharing, TheHelperTakesBandsAndASecondCallerScansAlone) {
     EXPECT_EQ(secondThreads, std::set<std::thread::id>{secondCaller});
 }
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 // Large random triangles, most far over the size that is shared, drawn with
 // and without the helper under both rule sets, both loops and random state.
 TEST(RowSharing, LargeTrianglesDrawTheSameWithTheHelper) {
@@ -135,22 +130,16 @@ TEST(RowSharing, LargeTrianglesDrawTheSameWithTheHelper) {
         std::mt19937 rng(20261218);
         std::uniform_real_distribution<float> unit(0, 1), x(-80, 380), y(-60, 320), texCoord(-1.5f, 2.5f),
             clipW(0.2f, 5.0f);
-        std::uniform_int_distribution<int> coin(0, 1);
         FrameBuffer alone, shared;
         TextureCopy texture;
         test_support::oneLevelTexture(texture, 37, 23, wrapMode::repeat, [&](int, int, float* texel) {
             for (int i = 0; i < 4; ++i) texel[i] = unit(rng);
         });
         for (int scene = 0; scene < 40; ++scene) {
+            SCOPED_TRACE("scene " + std::to_string(scene));
             test_support::resetFrameBuffer(alone, 300, 260, 0.0f);
             test_support::resetFrameBuffer(shared, 300, 260, 0.0f);
-            RasterInputs in;
-            in.depthTest = coin(rng);
-            in.cullFace = coin(rng);
-            in.texture2D = coin(rng);
-            in.texture = &texture;
-            in.options.perspectiveTexturing = coin(rng);
-            in.rules.openGL = openGL;
+            const RasterInputs in = test_support::randomRasterInputs(rng, texture, openGL);
             const RasterLoop loop = scene % 4 == 3 ? RasterLoop::Reference : RasterLoop::Simd;
             RasterInputs withHelper = in;
             withHelper.rowSharing = &sharing;
@@ -170,16 +159,9 @@ TEST(RowSharing, LargeTrianglesDrawTheSameWithTheHelper) {
                 stage::rasterize(in, window, clip, alone, countAlone, loop);
                 stage::rasterize(withHelper, window, clip, shared, countShared, loop);
             }
-            ASSERT_EQ(countAlone, countShared) << "scene " << scene;
-            for (size_t i = 0; i < alone.color.size(); ++i)
-                ASSERT_EQ(bits(alone.color[i]), bits(shared.color[i])) << "scene " << scene << " colour float " << i;
-            for (size_t i = 0; i < alone.depth.size(); ++i)
-                ASSERT_EQ(bits(alone.depth[i]), bits(shared.depth[i])) << "scene " << scene << " depth " << i;
-            ASSERT_EQ(alone.written, shared.written) << "scene " << scene;
-            EXPECT_EQ(alone.pendingX0, shared.pendingX0);
-            EXPECT_EQ(alone.pendingY0, shared.pendingY0);
-            EXPECT_EQ(alone.pendingX1, shared.pendingX1);
-            EXPECT_EQ(alone.pendingY1, shared.pendingY1);
+            ASSERT_EQ(countAlone, countShared);
+            test_support::expectSameFrameBuffer(alone, shared);
+            if (HasFatalFailure()) return;
         }
     }
 }

@@ -336,13 +336,28 @@ bool texturedSpanSimd(const UntexturedRow& r, const float st[2][2], const Textur
                 texel[lane] = filtered[lane];
             }
         }
-        __m128 tx[4] = {_mm_loadu_ps(texel[0]), _mm_loadu_ps(texel[1]), _mm_loadu_ps(texel[2]), _mm_loadu_ps(texel[3])};
-        _MM_TRANSPOSE4_PS(tx[0], tx[1], tx[2], tx[3]);  // now one channel per register
         __m128 c[4];
-        environmentLanes<Env>(f, tx, env, c);
+        if constexpr (Env == envMode::modulate || Env == envMode::replace) {
+            // These treat every channel alike, so they work on one pixel's
+            // RGBA per register as the texels are read: the fragment's
+            // colour is turned once, and the texels not at all.
+            __m128 fragment[4] = {f[0], f[1], f[2], f[3]};
+            if constexpr (Env == envMode::modulate) _MM_TRANSPOSE4_PS(fragment[0], fragment[1], fragment[2], fragment[3]);
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) c[k] = _mm_min_ps(_mm_max_ps(c[k], zero), one);  // as GL clamps
-        _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);                                   // one pixel's RGBA per register
+            for (int lane = 0; lane < 4; ++lane) {
+                const __m128 tx = _mm_loadu_ps(texel[lane]);
+                c[lane] = Env == envMode::modulate ? _mm_mul_ps(fragment[lane], tx) : tx;
+                c[lane] = _mm_min_ps(_mm_max_ps(c[lane], zero), one);  // as GL clamps
+            }
+        } else {
+            __m128 tx[4] = {_mm_loadu_ps(texel[0]), _mm_loadu_ps(texel[1]), _mm_loadu_ps(texel[2]),
+                            _mm_loadu_ps(texel[3])};
+            _MM_TRANSPOSE4_PS(tx[0], tx[1], tx[2], tx[3]);  // now one channel per register
+            environmentLanes<Env>(f, tx, env, c);
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) c[k] = _mm_min_ps(_mm_max_ps(c[k], zero), one);  // as GL clamps
+            _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);                                   // one pixel's RGBA per register
+        }
         storeLanes(c, bits, colorRow + 4 * col, writtenRow + col, flags);
         any = true;
     }

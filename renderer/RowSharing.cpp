@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Rows a band holds: a few thousand pixels of a large triangle, so that
@@ -12,6 +16,13 @@ constexpr int kBandRows = 8;
 
 // How long the helper looks for the next job before it sleeps.
 constexpr std::chrono::microseconds kWatch{200};
+
+// A spin-wait hint: a core shared with another thread gives it the time.
+inline void spinPause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
 
 }  // namespace
 
@@ -71,7 +82,9 @@ void RowSharing::work() {
         Job* job = nullptr;
         for (int i = 0; job == nullptr; ++i) {
             if (posted.load(std::memory_order_relaxed) != nullptr) job = posted.exchange(nullptr);
-            if (job == nullptr && i % 64 == 63 && Clock::now() > until) break;
+            if (job != nullptr) break;
+            if (i % 64 == 63 && Clock::now() > until) break;
+            spinPause();
         }
         if (job == nullptr) {
             std::unique_lock<std::mutex> lock(mutex);

@@ -24,13 +24,14 @@ inline void spinPause() {
 #endif
 }
 
-}  // namespace
-
+// Bounds of two scans' pixels together.
 raster::WrittenBounds merged(const raster::WrittenBounds& a, const raster::WrittenBounds& b) {
     if (a.x1 < 0) return b;
     if (b.x1 < 0) return a;
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
+
+}  // namespace
 
 RowSharing::~RowSharing() {
     if (!helper.joinable()) return;

@@ -63,6 +63,3 @@ private:
     bool stopping = false;
     std::thread helper;
 };
-
-// Bounds of two scans' pixels together.
-raster::WrittenBounds merged(const raster::WrittenBounds& a, const raster::WrittenBounds& b);

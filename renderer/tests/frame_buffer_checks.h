@@ -1,5 +1,5 @@
-// What the rasterizer's tests of other threads share: random raster state,
-// and two frame buffers held to the same bits. GoogleTest, no GL.
+// What the rasterizer's comparison tests share: random raster state, and
+// two frame buffers held to the same bits. GoogleTest, no GL.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -4,25 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Stages.h"
+#include "frame_buffer_checks.h"
 #include "test_support.h"
 
 namespace {
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-// Equal bits, or both NaN (the payload of a NaN is not part of the result).
-bool same(float a, float b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+using test_support::sameBits;
 
 // One side of a comparison: a frame buffer and a texture of its own, and the
 // count of its rasterized triangles.
@@ -167,12 +160,12 @@ TEST(StagesRasterSimd, BitIdenticalToReferenceOnRandomTriangles) {
             const auto& a = reference.fb;
             const auto& b = simd.fb;
             for (size_t i = 0; i < a.color.size(); ++i) {
-                ASSERT_TRUE(same(a.color[i], b.color[i]))
+                ASSERT_TRUE(sameBits(a.color[i], b.color[i]))
                     << "scene " << scene << " colour float " << i << ": " << a.color[i] << " vs " << b.color[i];
                 pixelsWritten += a.color[i] != 0.0f;
             }
             for (size_t i = 0; i < a.depth.size(); ++i) {
-                ASSERT_TRUE(same(a.depth[i], b.depth[i])) << "scene " << scene << " depth " << i;
+                ASSERT_TRUE(sameBits(a.depth[i], b.depth[i])) << "scene " << scene << " depth " << i;
             }
             ASSERT_EQ(a.written, b.written) << "scene " << scene;
             ASSERT_EQ(a.hasPending(), b.hasPending()) << "scene " << scene;
@@ -230,7 +223,7 @@ TEST(StagesRasterSimd, BitIdenticalOnSliversAndLargeCoordinates) {
         stage::rasterize(in, window, clip, reference.fb, reference.numRasterized, RasterLoop::Reference);
         stage::rasterize(in, window, clip, simd.fb, simd.numRasterized, RasterLoop::Simd);
         for (size_t i = 0; i < reference.fb.color.size(); ++i) {
-            ASSERT_TRUE(same(reference.fb.color[i], simd.fb.color[i])) << "trial " << trial << " float " << i;
+            ASSERT_TRUE(sameBits(reference.fb.color[i], simd.fb.color[i])) << "trial " << trial << " float " << i;
         }
     }
 }

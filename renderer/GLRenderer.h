@@ -156,9 +156,9 @@ private:
     VertexList trianglesScratch;
     VertexList clipCopyScratch;
     VertexList cutScratch;
-    VertexList processedScratch;
     VertexList missesScratch;
-    std::vector<size_t> missedCorners;
+    std::vector<size_t> cornerSlots;
+    std::vector<const Vertex*> cornerHits;
 
     // How processPolygon cuts a polygon of more than three vertices into
     // triangles before clipping, as OpenGL does (see glEnd): never, when one

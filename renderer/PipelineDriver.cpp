@@ -31,19 +31,17 @@ void GLRenderer::processPolygon(VertexList& polygon) {
 bool GLRenderer::toClipSpaceThroughCache(VertexList& polygon) {
     // The vertices not seen yet in this hold go through the three steps
     // together, each as it would alone: the steps treat every vertex on its
-    // own, so a vertex comes out with the same bits either way.
-    VertexList& processed = processedScratch;
+    // own, so a vertex comes out with the same bits either way. Each corner
+    // is hashed once, and nothing is written into the polygon until stage L
+    // has taken the misses, so that a decline leaves it as it was.
     VertexList& misses = missesScratch;
-    processed.resize(polygon.size());
     misses.clear();
-    missedCorners.clear();
+    cornerSlots.resize(polygon.size());
+    cornerHits.resize(polygon.size());
     for (size_t i = 0; i < polygon.size(); ++i) {
-        if (const Vertex* known = vertexCache_.find(polygon[i])) {
-            processed[i] = *known;  // copied now: an insert below may take its slot
-        } else {
-            misses.push_back(polygon[i]);
-            missedCorners.push_back(i);
-        }
+        cornerSlots[i] = VertexCache::slotOf(polygon[i]);
+        cornerHits[i] = vertexCache_.find(polygon[i], cornerSlots[i]);
+        if (!cornerHits[i]) misses.push_back(polygon[i]);
     }
     if (!misses.empty()) {
         toEyeSpace(modelviewMatrix, misses);
@@ -56,12 +54,17 @@ bool GLRenderer::toClipSpaceThroughCache(VertexList& polygon) {
             return false;
         }
         toClipSpace(projectionMatrix, misses);
-        for (size_t k = 0; k < misses.size(); ++k) {
-            vertexCache_.insert(polygon[missedCorners[k]], misses[k]);
-            processed[missedCorners[k]] = misses[k];
-        }
     }
-    std::copy(processed.begin(), processed.end(), polygon.begin());
+    // The hits are copied before the misses are held: a miss may take the
+    // slot of a hit.
+    for (size_t i = 0; i < polygon.size(); ++i)
+        if (cornerHits[i]) polygon[i] = *cornerHits[i];
+    size_t k = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        if (cornerHits[i]) continue;
+        vertexCache_.insert(polygon[i], misses[k], cornerSlots[i]);
+        polygon[i] = misses[k++];
+    }
     return true;
 }
 

@@ -29,11 +29,16 @@ struct SpanEnd {
 };
 
 struct Setup {
+    // The arrays are filled by the set-up as each is needed, and only the
+    // planes in use are read: a triangle of a pixel or two is set up
+    // hundreds of thousands of times a frame, and zeroing the whole record
+    // took a quarter of its set-up.
+
     // Vertices, x and y after the half-value adjustment; w from clip space.
     float x[3], y[3], z[3], s[3], t[3], w[3];
 
     // Pixels to scan, already clamped to the frame buffer (inclusive).
-    int rowBegin, rowEnd, colBegin, colEnd;
+    int rowBegin = 0, rowEnd = -1, colBegin = 0, colEnd = -1;
 
     // Edge constants, negated for a clockwise triangle so that its inside is
     // where all three are >= -1, as for a counter-clockwise one.
@@ -41,20 +46,20 @@ struct Setup {
 
     float pa[PlaneCount], pb[PlaneCount], pc[PlaneCount];
 
-    bool depthTest;
-    bool textured;     // texturing on and a level-0 image present
-    bool perspective;  // perspective-correct texture coordinates
-    bool roundTexel;
+    bool depthTest = false;
+    bool textured = false;     // texturing on and a level-0 image present
+    bool perspective = false;  // perspective-correct texture coordinates
+    bool roundTexel = false;
 
-    const float* texels;  // level 0, RGBA
-    int texWidth, texHeight;
-    bool repeatS, repeatT;
+    const float* texels = nullptr;  // level 0, RGBA
+    int texWidth = 0, texHeight = 0;
+    bool repeatS = false, repeatT = false;
 
-    float* color;  // frame buffer, RGBA
-    float* depth;
-    unsigned char* written;      // frame buffer's written flags
-    unsigned char writtenFlags;  // ColorWritten, and DepthWritten with the depth test
-    int fbWidth;
+    float* color = nullptr;  // frame buffer, RGBA
+    float* depth = nullptr;
+    unsigned char* written = nullptr;  // frame buffer's written flags
+    unsigned char writtenFlags = 0;    // ColorWritten, and DepthWritten with the depth test
+    int fbWidth = 0;
 };
 
 // Bounds that hold every pixel one scan wrote (inclusive); none when x1 < 0,

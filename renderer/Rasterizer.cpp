@@ -141,7 +141,7 @@ void stage::rasterize(const RasterInputs& in, const Vertex* windowTriangle, cons
         return;
     }
 
-    Setup st{};
+    Setup st;
     float xmin = windowTriangle[0].position[0], xmax = xmin;
     float ymin = windowTriangle[0].position[1], ymax = ymin;
     for (int i = 0; i < 3; ++i) {

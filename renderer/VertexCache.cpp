@@ -45,16 +45,16 @@ void VertexCache::clear() {
     generation_ = 1;
 }
 
-const Vertex* VertexCache::find(const Vertex& recorded) const {
+const Vertex* VertexCache::find(const Vertex& recorded, std::size_t slot) const {
     if (entries_.empty()) return nullptr;
-    const Entry& e = entries_[slotOf(recorded)];
+    const Entry& e = entries_[slot];
     if (e.generation != generation_ || !sameBits(e.recorded, recorded)) return nullptr;
     return &e.processed;
 }
 
-void VertexCache::insert(const Vertex& recorded, const Vertex& processed) {
+void VertexCache::insert(const Vertex& recorded, const Vertex& processed, std::size_t slot) {
     if (entries_.empty()) entries_.resize(kSlots);
-    Entry& e = entries_[slotOf(recorded)];
+    Entry& e = entries_[slot];
     e.recorded = recorded;
     e.processed = processed;
     e.generation = generation_;

@@ -30,11 +30,16 @@ public:
         stopped_ = true;
     }
     bool stopped() const { return stopped_; }
+    // The slot `recorded` is held in, if it is held: find and insert take
+    // it, so that a look-up followed by an insert hashes the vertex once.
+    static std::size_t slotOf(const Vertex& recorded);
     // What `recorded` became, or null when it is not held.
-    const Vertex* find(const Vertex& recorded) const;
+    const Vertex* find(const Vertex& recorded) const { return find(recorded, slotOf(recorded)); }
+    const Vertex* find(const Vertex& recorded, std::size_t slot) const;
     // Holds that `recorded` became `processed`, in place of whatever was
     // held in its slot.
-    void insert(const Vertex& recorded, const Vertex& processed);
+    void insert(const Vertex& recorded, const Vertex& processed) { insert(recorded, processed, slotOf(recorded)); }
+    void insert(const Vertex& recorded, const Vertex& processed, std::size_t slot);
 
 private:
     // Two cache lines, the key in the first: a look-up that misses reads one.
@@ -45,8 +50,6 @@ private:
     };
     static constexpr int kSlotBits = 11;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-
-    static std::size_t slotOf(const Vertex& v);
 
     std::vector<Entry> entries_;    // kSlots, made at the first insert
     std::uint32_t generation_ = 1;  // entries of other generations are empty

@@ -923,6 +923,10 @@ TEST(CoreHeldVertices, LightingThatDeclinesHandsOverInEyeSpace) {
     r.glVertex4f(0.25f, 0.5f, 0, 1);  // a corner not seen: stage L is asked, and declines
     r.glEnd();
     EXPECT_EQ(r.clipInputs.size(), 2u) << "handed over in eye space, not clipped";
+    // The polygon stage L declined is the recording, not its corners found
+    // lit in the cache.
+    ASSERT_EQ(r.lit.back().size(), 3u);
+    for (const Vertex& v : r.lit.back()) EXPECT_EQ(v.color[0], 0.0f) << "a lit corner reached the hand-over";
     // The rest of the hold goes the driver's own way: stage L is asked once
     // a polygon, not once for the table and again for the hand-over.
     const size_t asked = r.lit.size();

@@ -192,6 +192,10 @@ void Mesh::draw(Target& target, const Point3& origin) const {
     auto names = [](std::int32_t index, std::size_t size) {
         return index >= 0 && static_cast<std::size_t>(index) < size;
     };
+    // Read once: the calls below keep the compiler from knowing that the
+    // lists stay as they are, and each count is a division.
+    const std::size_t normalCount = normals.size(), texCoordCount = texCoords.size();
+    const std::size_t positionCount = positions.size();
     // Between faces only the target's own calls are made, so a renderer may
     // keep the state it captured at the first face.
     constexpr bool canHold = requires { target.holdCapturedState(true); };
@@ -204,13 +208,13 @@ void Mesh::draw(Target& target, const Point3& origin) const {
                 if (k == face.firstIndex)
                     target.glNormal3f(static_cast<float>(face.normal.x), static_cast<float>(face.normal.y),
                                       static_cast<float>(face.normal.z));
-            } else if (std::int32_t n = normalIndices[k]; names(n, normals.size())) {
+            } else if (std::int32_t n = normalIndices[k]; names(n, normalCount)) {
                 const Point3& p = normals[n];
                 target.glNormal3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
             }
-            if (std::int32_t t = texCoordIndices[k]; names(t, texCoords.size()))
+            if (std::int32_t t = texCoordIndices[k]; names(t, texCoordCount))
                 target.glTexCoord2f(static_cast<float>(texCoords[t].s), static_cast<float>(texCoords[t].t));
-            if (std::int32_t v = positionIndices[k]; names(v, positions.size())) {
+            if (std::int32_t v = positionIndices[k]; names(v, positionCount)) {
                 // Subtracting the origin 0 leaves every position as it is.
                 const Point3& p = positions[v];
                 target.glVertex4f(static_cast<float>(p.x - origin.x), static_cast<float>(p.y - origin.y),

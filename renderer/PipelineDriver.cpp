@@ -34,11 +34,15 @@ bool GLRenderer::toClipSpaceThroughCache(VertexList& polygon) {
     // own, so a vertex comes out with the same bits either way. Each corner
     // is hashed once, and nothing is written into the polygon until stage L
     // has taken the misses, so that a decline leaves it as it was.
+    // The corner count is read once: the compiler cannot keep it in a
+    // register across the stores below, and a count of 52-byte vertices is
+    // a division.
+    const size_t corners = polygon.size();
     VertexList& misses = missesScratch;
     misses.clear();
-    cornerSlots.resize(polygon.size());
-    cornerHits.resize(polygon.size());
-    for (size_t i = 0; i < polygon.size(); ++i) {
+    cornerSlots.resize(corners);
+    cornerHits.resize(corners);
+    for (size_t i = 0; i < corners; ++i) {
         cornerSlots[i] = VertexCache::slotOf(polygon[i]);
         cornerHits[i] = vertexCache_.find(polygon[i], cornerSlots[i]);
         if (!cornerHits[i]) misses.push_back(polygon[i]);
@@ -57,10 +61,10 @@ bool GLRenderer::toClipSpaceThroughCache(VertexList& polygon) {
     }
     // The hits are copied before the misses are held: a miss may take the
     // slot of a hit.
-    for (size_t i = 0; i < polygon.size(); ++i)
+    for (size_t i = 0; i < corners; ++i)
         if (cornerHits[i]) polygon[i] = *cornerHits[i];
     size_t k = 0;
-    for (size_t i = 0; i < polygon.size(); ++i) {
+    for (size_t i = 0; i < corners; ++i) {
         if (cornerHits[i]) continue;
         vertexCache_.insert(polygon[i], misses[k], cornerSlots[i]);
         polygon[i] = misses[k++];

@@ -1,8 +1,65 @@
 #include "RasterQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Transforms.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+// The batches are reused, so the lines this thread appends to were last read
+// by the worker, from its own cache. Each store must first take its line
+// back from the other core; while one waits, the stores behind it wait in
+// the store buffer, and once that is full the capture's own stores stall
+// too. On a mesh that doubled the calling thread's time. Asking for the lines
+// for writing (PREFETCHW) some way ahead of the appends lets those transfers
+// overlap with the work in between.
+constexpr std::size_t kWriteAhead = 1024;  // bytes; a few polygons ahead
+
+bool canPrefetchForWriting() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 8)) != 0;
+#else
+    return false;
+#endif
+}
+
+const bool kPrefetchForWriting = canPrefetchForWriting();
+
+// Asks for the lines of [address, address + bytes) for writing. Only a hint:
+// it never faults, so the range may lie past the storage.
+void prefetchForWriting(std::uintptr_t address, std::size_t bytes) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!kPrefetchForWriting) return;
+    for (std::uintptr_t line = address & ~std::uintptr_t{63}; line < address + bytes; line += 64)
+        asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(line)));
+#else
+    (void)address;
+    (void)bytes;
+#endif
+}
+
+std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// What the next job appends to a batch's list, kWriteAhead bytes on.
+template <class T>
+void prefetchAppend(const std::vector<T>& list, std::size_t count) {
+    prefetchForWriting(addressOf(list.data() + list.size()) + kWriteAhead, count * sizeof(T));
+}
+
+// The first lines of a list taken up again, which the appends' look-ahead
+// has passed.
+template <class T>
+void prefetchStart(const std::vector<T>& list) {
+    prefetchForWriting(addressOf(list.data()), std::min(kWriteAhead, list.capacity() * sizeof(T)));
+}
+
+}  // namespace
 
 RasterQueue::~RasterQueue() {
     if (!worker.joinable()) return;
@@ -17,6 +74,8 @@ RasterQueue::~RasterQueue() {
 
 void RasterQueue::push(const RasterInputs& in, const Vertex* windowTriangle, const Vertex* clipTriangle,
                        FrameBuffer& fb) {
+    prefetchAppend(filling.jobs, 1);
+    prefetchAppend(filling.vertices, 6);
     Job& job = filling.jobs.emplace_back();
     job.in = in;
     job.first = static_cast<int>(filling.vertices.size());
@@ -28,6 +87,8 @@ void RasterQueue::push(const RasterInputs& in, const Vertex* windowTriangle, con
 
 void RasterQueue::pushPolygon(const RasterInputs& in, const VertexList& polygon, const int viewport[4],
                               FrameBuffer& fb) {
+    prefetchAppend(filling.jobs, 1);
+    prefetchAppend(filling.vertices, polygon.size());
     Job& job = filling.jobs.emplace_back();
     job.in = in;
     job.first = static_cast<int>(filling.vertices.size());
@@ -62,6 +123,8 @@ void RasterQueue::hand() {
     filling = std::move(next);
     filling.jobs.clear();
     filling.vertices.clear();
+    prefetchStart(filling.jobs);
+    prefetchStart(filling.vertices);
 }
 
 int RasterQueue::finish() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "SpinWait.h"
 #include "Transforms.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,6 +20,9 @@ namespace {
 // for writing (PREFETCHW) some way ahead of the appends lets those transfers
 // overlap with the work in between.
 constexpr std::size_t kWriteAhead = 1024;  // bytes; a few polygons ahead
+
+// How long the worker looks for the next batch before it sleeps.
+constexpr std::chrono::microseconds kWatch{200};
 
 bool canPrefetchForWriting() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -114,6 +118,7 @@ void RasterQueue::hand() {
         room.wait(lock, [this] { return ready.size() < kMostReady; });
         target = fillingTarget;
         ready.push_back(std::move(filling));
+        anyReady.store(true, std::memory_order_relaxed);
         if (!spare.empty()) {
             next = std::move(spare.back());
             spare.pop_back();
@@ -161,10 +166,19 @@ void RasterQueue::draw(const Batch& batch, FrameBuffer& fb, int& count) {
 void RasterQueue::work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
+        if (ready.empty() && !stopping) {
+            // The next batch of a mesh is usually a few tens of microseconds
+            // away: the worker watches for it before it sleeps, and the
+            // calling thread's notify then finds no sleeper to wake.
+            lock.unlock();
+            watchFor(kWatch, [this] { return anyReady.load(std::memory_order_relaxed); });
+            lock.lock();
+        }
         wake.wait(lock, [this] { return stopping || !ready.empty(); });
         if (ready.empty()) return;  // stopping with nothing left
         Batch batch = std::move(ready.front());
         ready.erase(ready.begin());
+        anyReady.store(!ready.empty(), std::memory_order_relaxed);
         room.notify_one();
         busy = true;
         FrameBuffer& fb = *target;

@@ -12,6 +12,7 @@
 // texture the queued triangles use; until then both belong to the worker.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -68,6 +69,9 @@ private:
     std::mutex mutex;
     std::condition_variable wake, idle, room;
     std::vector<Batch> ready;  // handed, in order
+    // Whether `ready` holds a batch, for the worker to watch without the
+    // lock before it sleeps.
+    std::atomic<bool> anyReady{false};
     std::vector<Batch> spare;  // drawn, kept for reuse
     bool busy = false;
     bool stopping = false;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "SpinWait.h"
 
 namespace {
 
@@ -16,13 +14,6 @@ constexpr int kBandRows = 8;
 
 // How long the helper looks for the next job before it sleeps.
 constexpr std::chrono::microseconds kWatch{200};
-
-// A spin-wait hint: a core shared with another thread gives it the time.
-inline void spinPause() {
-#if defined(__SSE2__)
-    _mm_pause();
-#endif
-}
 
 // Bounds of two scans' pixels together.
 raster::WrittenBounds merged(const raster::WrittenBounds& a, const raster::WrittenBounds& b) {
@@ -74,19 +65,15 @@ raster::WrittenBounds RowSharing::share(int begin, int end, ScanFunction functio
 }
 
 void RowSharing::work() {
-    using Clock = std::chrono::steady_clock;
     for (;;) {
         // Large triangles come in runs (a frame's background, a quad, the
         // next benchmark round): the helper looks for the next one for a
         // while before it sleeps, since waking it costs as much as a band.
-        const Clock::time_point until = Clock::now() + kWatch;
         Job* job = nullptr;
-        for (int i = 0; job == nullptr; ++i) {
+        watchFor(kWatch, [this, &job] {
             if (posted.load(std::memory_order_relaxed) != nullptr) job = posted.exchange(nullptr);
-            if (job != nullptr) break;
-            if (i % 64 == 63 && Clock::now() > until) break;
-            spinPause();
-        }
+            return job != nullptr;
+        });
         if (job == nullptr) {
             std::unique_lock<std::mutex> lock(mutex);
             sleeping.store(true);

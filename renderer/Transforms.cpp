@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 void toEyeSpace(const Matrix4& modelview, VertexList& vertices) {
     const float* m = modelview.m;
     for (Vertex& v : vertices) {
@@ -31,9 +35,22 @@ void toWindowSpace(const int viewport[4], VertexList& vertices) {
     const float hh = static_cast<float>(viewport[3]) * 0.5f;
     const float offsetX = hw + static_cast<float>(viewport[0]);
     const float offsetY = hh + static_cast<float>(viewport[1]);
+#if defined(__SSE2__)
+    // The four components in the lanes of one register: each lane divides,
+    // multiplies and adds exactly as the scalar lines below do (IEEE single
+    // precision, no fused multiply-add), so the bits are the same, with one
+    // division instruction a vertex instead of four. Adding 0 to w keeps the
+    // scalar form's sign of zero.
+    const __m128 scale = _mm_setr_ps(hw, hh, 0.5f, 1.0f);
+    const __m128 offset = _mm_setr_ps(offsetX, offsetY, 0.5f, 0.0f);
     for (Vertex& v : vertices) {
-        // Four named scales, not an array: the array went through the stack
-        // and its reload waited on the stores, a stall at every vertex.
+        const float w = v.position[3];
+        // NaN compares unequal and is divided like any other w.
+        const __m128 s = w != 0 ? _mm_div_ps(scale, _mm_set1_ps(w)) : scale;
+        _mm_storeu_ps(v.position, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(v.position), s), offset));
+    }
+#else
+    for (Vertex& v : vertices) {
         float sx = hw, sy = hh, sz = 0.5f, sw = 1.0f;
         const float w = v.position[3];
         if (w != 0) {  // NaN compares unequal and is divided like any other w
@@ -47,4 +64,5 @@ void toWindowSpace(const int viewport[4], VertexList& vertices) {
         v.position[2] = v.position[2] * sz + 0.5f;
         v.position[3] = v.position[3] * sw + 0.0f;
     }
+#endif
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "test_support.h"
 
@@ -81,6 +82,52 @@ TEST(Transforms, WindowMappingKeepsItsFloatOrder) {
         for (int k = 0; k < 4; ++k) {
             if (std::isnan(want[k])) EXPECT_TRUE(std::isnan(v[0].position[k])) << k;
             else EXPECT_TRUE(sameBits(v[0].position[k], want[k])) << k << ": " << v[0].position[k];
+        }
+    }
+}
+
+// The window mapping of many clip-space vertices, against the formula
+// written out float by float: the same bits for ordinary, huge, tiny and
+// negative coordinates, w of every sign, zeros of both signs, infinities and
+// NaN, and viewports of odd sizes and offsets.
+TEST(Transforms, WindowMappingHasTheFormulasBitsForAnyVertex) {
+    std::mt19937 rng(29);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-40f, -3e38f, 0.5f};
+    std::uniform_real_distribution<float> ordinary(-4, 4), exponent(-40, 40);
+    std::uniform_int_distribution<int> kind(0, 9), pick(0, 9), side(-50, 900);
+    auto component = [&]() {
+        switch (kind(rng)) {
+            case 0: return special[pick(rng)];
+            case 1: return ordinary(rng) * std::pow(10.0f, exponent(rng));
+            default: return ordinary(rng);
+        }
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int viewport[4] = {side(rng), side(rng), side(rng) + 50, side(rng) + 50};
+        VertexList vertices(64);
+        for (Vertex& v : vertices)
+            for (float& c : v.position) c = component();
+        VertexList mapped = vertices;
+        toWindowSpace(viewport, mapped);
+        const float hw = static_cast<float>(viewport[2]) * 0.5f, hh = static_cast<float>(viewport[3]) * 0.5f;
+        const float offsetX = hw + static_cast<float>(viewport[0]), offsetY = hh + static_cast<float>(viewport[1]);
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const float* p = vertices[i].position;
+            float sx = hw, sy = hh, sz = 0.5f, sw = 1.0f;
+            if (p[3] != 0) {
+                sx /= p[3];
+                sy /= p[3];
+                sz /= p[3];
+                sw /= p[3];
+            }
+            const float want[4] = {p[0] * sx + offsetX, p[1] * sy + offsetY, p[2] * sz + 0.5f, p[3] * sw + 0.0f};
+            for (int k = 0; k < 4; ++k) {
+                const float got = mapped[i].position[k];
+                if (std::isnan(want[k])) ASSERT_TRUE(std::isnan(got)) << "round " << round << ", vertex " << i;
+                else ASSERT_TRUE(sameBits(got, want[k])) << "round " << round << ", vertex " << i << ", component " << k
+                                                         << ": " << got << " against " << want[k];
+            }
         }
     }
 }

@@ -16,6 +16,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 // A vertex as OpenGL sees it; each group is handed to GL as a pointer to
 // consecutive floats, so the layout must stay exactly this.
 struct Vertex {
@@ -32,10 +36,21 @@ struct Matrix4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     // out[r] = m[r]*in[0] + m[4+r]*in[1] + m[8+r]*in[2] + m[12+r]*in[3], summed
-    // left to right. in and out may be the same array.
+    // left to right. in and out may be the same array. With SSE the four
+    // rows are the four lanes of one register, each lane the same products
+    // and sums in the same order, so the bits are the same.
     void transform(const float in[4], float out[4]) const {
+#if defined(__SSE2__)
+        const __m128 sum = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m), _mm_set1_ps(in[0])),
+                                  _mm_mul_ps(_mm_loadu_ps(m + 4), _mm_set1_ps(in[1]))),
+                       _mm_mul_ps(_mm_loadu_ps(m + 8), _mm_set1_ps(in[2]))),
+            _mm_mul_ps(_mm_loadu_ps(m + 12), _mm_set1_ps(in[3])));
+        _mm_storeu_ps(out, sum);
+#else
         const float x = in[0], y = in[1], z = in[2], w = in[3];
         for (int r = 0; r < 4; ++r) out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] * w;
+#endif
     }
 };
 

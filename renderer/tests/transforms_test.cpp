@@ -132,6 +132,40 @@ TEST(Transforms, WindowMappingHasTheFormulasBitsForAnyVertex) {
     }
 }
 
+// A matrix times a vector, against the sum written out float by float, for
+// random matrices and vectors with huge, tiny and special entries.
+TEST(Transforms, MatrixTimesVectorHasTheFormulasBits) {
+    std::mt19937 rng(31);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-40f, -3e38f, 0.5f};
+    std::uniform_real_distribution<float> ordinary(-4, 4), exponent(-40, 40);
+    std::uniform_int_distribution<int> kind(0, 9), pick(0, 9);
+    auto entry = [&]() {
+        switch (kind(rng)) {
+            case 0: return special[pick(rng)];
+            case 1: return ordinary(rng) * std::pow(10.0f, exponent(rng));
+            default: return ordinary(rng);
+        }
+    };
+    for (int round = 0; round < 5000; ++round) {
+        Matrix4 matrix;
+        for (float& e : matrix.m) e = entry();
+        float in[4], got[4];
+        for (float& c : in) c = entry();
+        matrix.transform(in, got);
+        const float* m = matrix.m;
+        for (int r = 0; r < 4; ++r) {
+            const float want = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+            if (std::isnan(want)) ASSERT_TRUE(std::isnan(got[r])) << "round " << round << ", row " << r;
+            else ASSERT_TRUE(sameBits(got[r], want)) << "round " << round << ", row " << r << ": " << got[r]
+                                                     << " against " << want;
+        }
+        float inPlace[4] = {in[0], in[1], in[2], in[3]};
+        matrix.transform(inPlace, inPlace);
+        ASSERT_EQ(std::memcmp(inPlace, got, sizeof got), 0) << "in and out the same array";
+    }
+}
+
 TEST(Transforms, NormalsWithoutALengthAreLeftUnscaled) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Matrix4 twice;

@@ -8,6 +8,26 @@
 
 void toEyeSpace(const Matrix4& modelview, VertexList& vertices) {
     const float* m = modelview.m;
+#if defined(__SSE2__)
+    // The normal's three components in three lanes, each lane the products
+    // and sums of the scalar lines below in their order; the length summed
+    // lane 0, 1, 2 as they are, one division for the three. Same bits.
+    const __m128 column0 = _mm_loadu_ps(m), column1 = _mm_loadu_ps(m + 4), column2 = _mm_loadu_ps(m + 8);
+    for (Vertex& v : vertices) {
+        modelview.transform(v.position, v.position);
+        __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(v.normal[0])),
+                                         _mm_mul_ps(column1, _mm_set1_ps(v.normal[1]))),
+                              _mm_mul_ps(column2, _mm_set1_ps(v.normal[2])));
+        const __m128 squares = _mm_mul_ps(e, e);
+        const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))),
+                                      _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128 length = _mm_sqrt_ss(sum);
+        // False for zero and for NaN: leave such normals alone.
+        if (_mm_cvtss_f32(length) > 0) e = _mm_div_ps(e, _mm_shuffle_ps(length, length, 0));
+        _mm_storel_pi(reinterpret_cast<__m64*>(v.normal), e);
+        _mm_store_ss(&v.normal[2], _mm_shuffle_ps(e, e, _MM_SHUFFLE(2, 2, 2, 2)));
+    }
+#else
     for (Vertex& v : vertices) {
         modelview.transform(v.position, v.position);
         const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
@@ -24,6 +44,7 @@ void toEyeSpace(const Matrix4& modelview, VertexList& vertices) {
         v.normal[1] = ey;
         v.normal[2] = ez;
     }
+#endif
 }
 
 void toClipSpace(const Matrix4& projection, VertexList& vertices) {

@@ -166,6 +166,51 @@ TEST(Transforms, MatrixTimesVectorHasTheFormulasBits) {
     }
 }
 
+// Normals to eye space, against the formula written out float by float:
+// the upper 3 x 3 block, the length summed x, y, z, the division where the
+// length is above zero.
+TEST(Transforms, EyeSpaceNormalsHaveTheFormulasBits) {
+    std::mt19937 rng(37);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-40f, -3e38f, 1e20f};
+    std::uniform_real_distribution<float> ordinary(-4, 4), exponent(-40, 40);
+    std::uniform_int_distribution<int> kind(0, 9), pick(0, 9);
+    auto entry = [&]() {
+        switch (kind(rng)) {
+            case 0: return special[pick(rng)];
+            case 1: return ordinary(rng) * std::pow(10.0f, exponent(rng));
+            default: return ordinary(rng);
+        }
+    };
+    for (int round = 0; round < 500; ++round) {
+        Matrix4 matrix;
+        for (float& e : matrix.m) e = entry();
+        VertexList vertices(16);
+        for (Vertex& v : vertices) {
+            for (float& c : v.normal) c = entry();
+            v.texCoord[0] = 0.25f;  // the float after the normal stays as it is
+        }
+        VertexList eye = vertices;
+        toEyeSpace(matrix, eye);
+        const float* m = matrix.m;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const float* n = vertices[i].normal;
+            float e[3];
+            for (int r = 0; r < 3; ++r) e[r] = m[r] * n[0] + m[4 + r] * n[1] + m[8 + r] * n[2];
+            const float length = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+            if (length > 0)
+                for (float& c : e) c /= length;
+            for (int r = 0; r < 3; ++r) {
+                const float got = eye[i].normal[r];
+                if (std::isnan(e[r])) ASSERT_TRUE(std::isnan(got)) << "round " << round << ", vertex " << i;
+                else ASSERT_TRUE(sameBits(got, e[r])) << "round " << round << ", vertex " << i << ", component " << r
+                                                      << ": " << got << " against " << e[r];
+            }
+            ASSERT_EQ(eye[i].texCoord[0], 0.25f);
+        }
+    }
+}
+
 TEST(Transforms, NormalsWithoutALengthAreLeftUnscaled) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Matrix4 twice;

@@ -17,6 +17,28 @@ using test_support::vertexAt;
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Floats of every kind for the bit-for-bit cases: mostly ordinary ones, then
+// huge and tiny ones, zeros of both signs, infinities, NaN and a subnormal.
+class AnyFloat {
+public:
+    explicit AnyFloat(unsigned seed) : rng(seed) {}
+    float operator()() {
+        static constexpr float inf = std::numeric_limits<float>::infinity();
+        static constexpr float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, 1e-40f, -3e38f, 1e20f, 0.5f};
+        switch (kind(rng)) {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return special[pick(rng)];
+            case 2: return ordinary(rng) * std::pow(10.0f, exponent(rng));
+            default: return ordinary(rng);
+        }
+    }
+    std::mt19937 rng;
+
+private:
+    std::uniform_real_distribution<float> ordinary{-4, 4}, exponent{-40, 40};
+    std::uniform_int_distribution<int> kind{0, 11}, pick{0, 9};
+};
+
 Vertex withAttributes(Vertex v) {
     const float color[4] = {0.1f, -2, 3.5f, 1}, normal[3] = {0, 3, 4}, texCoord[2] = {7, -0.25f};
     std::memcpy(v.color, color, sizeof color);
@@ -91,20 +113,11 @@ TEST(Transforms, WindowMappingKeepsItsFloatOrder) {
 // negative coordinates, w of every sign, zeros of both signs, infinities and
 // NaN, and viewports of odd sizes and offsets.
 TEST(Transforms, WindowMappingHasTheFormulasBitsForAnyVertex) {
-    std::mt19937 rng(29);
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-40f, -3e38f, 0.5f};
-    std::uniform_real_distribution<float> ordinary(-4, 4), exponent(-40, 40);
-    std::uniform_int_distribution<int> kind(0, 9), pick(0, 9), side(-50, 900);
-    auto component = [&]() {
-        switch (kind(rng)) {
-            case 0: return special[pick(rng)];
-            case 1: return ordinary(rng) * std::pow(10.0f, exponent(rng));
-            default: return ordinary(rng);
-        }
-    };
+    AnyFloat component(29);
+    std::uniform_int_distribution<int> side(-50, 900);
     for (int round = 0; round < 200; ++round) {
-        const int viewport[4] = {side(rng), side(rng), side(rng) + 50, side(rng) + 50};
+        const int viewport[4] = {side(component.rng), side(component.rng), side(component.rng) + 50,
+                                 side(component.rng) + 50};
         VertexList vertices(64);
         for (Vertex& v : vertices)
             for (float& c : v.position) c = component();
@@ -135,18 +148,7 @@ TEST(Transforms, WindowMappingHasTheFormulasBitsForAnyVertex) {
 // A matrix times a vector, against the sum written out float by float, for
 // random matrices and vectors with huge, tiny and special entries.
 TEST(Transforms, MatrixTimesVectorHasTheFormulasBits) {
-    std::mt19937 rng(31);
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-40f, -3e38f, 0.5f};
-    std::uniform_real_distribution<float> ordinary(-4, 4), exponent(-40, 40);
-    std::uniform_int_distribution<int> kind(0, 9), pick(0, 9);
-    auto entry = [&]() {
-        switch (kind(rng)) {
-            case 0: return special[pick(rng)];
-            case 1: return ordinary(rng) * std::pow(10.0f, exponent(rng));
-            default: return ordinary(rng);
-        }
-    };
+    AnyFloat entry(31);
     for (int round = 0; round < 5000; ++round) {
         Matrix4 matrix;
         for (float& e : matrix.m) e = entry();
@@ -170,18 +172,7 @@ TEST(Transforms, MatrixTimesVectorHasTheFormulasBits) {
 // the upper 3 x 3 block, the length summed x, y, z, the division where the
 // length is above zero.
 TEST(Transforms, EyeSpaceNormalsHaveTheFormulasBits) {
-    std::mt19937 rng(37);
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, 1e-40f, -3e38f, 1e20f};
-    std::uniform_real_distribution<float> ordinary(-4, 4), exponent(-40, 40);
-    std::uniform_int_distribution<int> kind(0, 9), pick(0, 9);
-    auto entry = [&]() {
-        switch (kind(rng)) {
-            case 0: return special[pick(rng)];
-            case 1: return ordinary(rng) * std::pow(10.0f, exponent(rng));
-            default: return ordinary(rng);
-        }
-    };
+    AnyFloat entry(37);
     for (int round = 0; round < 500; ++round) {
         Matrix4 matrix;
         for (float& e : matrix.m) e = entry();

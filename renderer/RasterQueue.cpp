@@ -21,8 +21,6 @@ namespace {
 // overlap with the work in between.
 constexpr std::size_t kWriteAhead = 1024;  // bytes; a few polygons ahead
 
-// How long the worker looks for the next batch before it sleeps.
-constexpr std::chrono::microseconds kWatch{200};
 
 bool canPrefetchForWriting() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -171,7 +169,7 @@ void RasterQueue::work() {
             // away: the worker watches for it before it sleeps, and the
             // calling thread's notify then finds no sleeper to wake.
             lock.unlock();
-            watchFor(kWatch, [this] { return anyReady.load(std::memory_order_relaxed); });
+            watchFor(kWatchBeforeSleep, [this] { return anyReady.load(std::memory_order_relaxed); });
             lock.lock();
         }
         wake.wait(lock, [this] { return stopping || !ready.empty(); });

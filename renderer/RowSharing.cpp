@@ -1,7 +1,6 @@
 #include "RowSharing.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "SpinWait.h"
 
@@ -12,8 +11,6 @@ namespace {
 // within a band of each other.
 constexpr int kBandRows = 8;
 
-// How long the helper looks for the next job before it sleeps.
-constexpr std::chrono::microseconds kWatch{200};
 
 // Bounds of two scans' pixels together.
 raster::WrittenBounds merged(const raster::WrittenBounds& a, const raster::WrittenBounds& b) {
@@ -70,7 +67,7 @@ void RowSharing::work() {
         // next benchmark round): the helper looks for the next one for a
         // while before it sleeps, since waking it costs as much as a band.
         Job* job = nullptr;
-        watchFor(kWatch, [this, &job] {
+        watchFor(kWatchBeforeSleep, [this, &job] {
             if (posted.load(std::memory_order_relaxed) != nullptr) job = posted.exchange(nullptr);
             return job != nullptr;
         });

@@ -17,6 +17,10 @@ inline void spinPause() {
 #endif
 }
 
+// How long a thread watches for its next piece of work before it sleeps:
+// a few batches of a mesh, or a frame's next large triangle.
+constexpr std::chrono::microseconds kWatchBeforeSleep{200};
+
 // Calls found() until it says true or `span` has passed; whether it did.
 template <class Found>
 bool watchFor(std::chrono::microseconds span, const Found& found) {

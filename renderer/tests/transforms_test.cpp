@@ -9,13 +9,14 @@
 #include <limits>
 #include <random>
 
+#include "frame_buffer_checks.h"
 #include "test_support.h"
 
 namespace {
 
 using test_support::vertexAt;
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using test_support::sameBits;  // equal bits, or both NaN
 
 // Floats of every kind for the bit-for-bit cases: mostly ordinary ones, then
 // huge and tiny ones, zeros of both signs, infinities, NaN and a subnormal.
@@ -102,8 +103,7 @@ TEST(Transforms, WindowMappingKeepsItsFloatOrder) {
         toWindowSpace(viewport, v);
         const float want[4] = {c.x, c.y, c.z, c.w};
         for (int k = 0; k < 4; ++k) {
-            if (std::isnan(want[k])) EXPECT_TRUE(std::isnan(v[0].position[k])) << k;
-            else EXPECT_TRUE(sameBits(v[0].position[k], want[k])) << k << ": " << v[0].position[k];
+            EXPECT_TRUE(sameBits(v[0].position[k], want[k])) << k << ": " << v[0].position[k];
         }
     }
 }
@@ -137,8 +137,7 @@ TEST(Transforms, WindowMappingHasTheFormulasBitsForAnyVertex) {
             const float want[4] = {p[0] * sx + offsetX, p[1] * sy + offsetY, p[2] * sz + 0.5f, p[3] * sw + 0.0f};
             for (int k = 0; k < 4; ++k) {
                 const float got = mapped[i].position[k];
-                if (std::isnan(want[k])) ASSERT_TRUE(std::isnan(got)) << "round " << round << ", vertex " << i;
-                else ASSERT_TRUE(sameBits(got, want[k])) << "round " << round << ", vertex " << i << ", component " << k
+                ASSERT_TRUE(sameBits(got, want[k])) << "round " << round << ", vertex " << i << ", component " << k
                                                          << ": " << got << " against " << want[k];
             }
         }
@@ -158,8 +157,7 @@ TEST(Transforms, MatrixTimesVectorHasTheFormulasBits) {
         const float* m = matrix.m;
         for (int r = 0; r < 4; ++r) {
             const float want = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
-            if (std::isnan(want)) ASSERT_TRUE(std::isnan(got[r])) << "round " << round << ", row " << r;
-            else ASSERT_TRUE(sameBits(got[r], want)) << "round " << round << ", row " << r << ": " << got[r]
+            ASSERT_TRUE(sameBits(got[r], want)) << "round " << round << ", row " << r << ": " << got[r]
                                                      << " against " << want;
         }
         float inPlace[4] = {in[0], in[1], in[2], in[3]};
@@ -193,8 +191,7 @@ TEST(Transforms, EyeSpaceNormalsHaveTheFormulasBits) {
                 for (float& c : e) c /= length;
             for (int r = 0; r < 3; ++r) {
                 const float got = eye[i].normal[r];
-                if (std::isnan(e[r])) ASSERT_TRUE(std::isnan(got)) << "round " << round << ", vertex " << i;
-                else ASSERT_TRUE(sameBits(got, e[r])) << "round " << round << ", vertex " << i << ", component " << r
+                ASSERT_TRUE(sameBits(got, e[r])) << "round " << round << ", vertex " << i << ", component " << r
                                                       << ": " << got << " against " << e[r];
             }
             ASSERT_EQ(eye[i].texCoord[0], 0.25f);

@@ -4,10 +4,10 @@
 // the 100,000-face sphere of the build, lit, depth-tested, every software
 // stage on, at 512 x 512, as in the frame benchmark. Run it as
 //   tools/with-xvfb.sh valgrind --tool=callgrind --instr-atstart=no
-//     build/corvane/corvane_frame_profile [frames [mesh.obj [textured] [hardware]]]
+//     build/corvane/corvane_frame_profile [frames [mesh.obj [textured|plain] [hardware]]]
 // (one command line) and read the result with callgrind_annotate
 // --inclusive=yes. Outside valgrind it only prints the mean time per frame.
-// With "hardware" the same frame is drawn by the hardware alone, to time a
+// "plain" draws it unlit and without the depth test. With "hardware" the same frame is drawn by the hardware alone, to time a
 // mesh of one's own both ways.
 #include <GL/freeglut.h>
 #include <unistd.h>
@@ -40,9 +40,10 @@ void firstDisplay() {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 3;
     const char* meshPath = argc > 2 ? argv[2] : "sphere_100k.obj";
-    bool textured = false, hardware = false;
+    bool textured = false, hardware = false, plain = false;
     for (int i = 3; i < argc; ++i) {
         textured = textured || std::strcmp(argv[i], "textured") == 0;
+        plain = plain || std::strcmp(argv[i], "plain") == 0;
         hardware = hardware || std::strcmp(argv[i], "hardware") == 0;
     }
     std::FILE* report = fdopen(dup(1), "w");
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     while (!shown) glutMainLoopEvent();
 
     sceneMode = 4;
-    lighting = depthTest = true;
+    lighting = depthTest = !plain;
     texturing = perspective = textured;
     theSorvex.rasterOptions.perspectiveTexturing = textured;
     theSorvex.softwareRendering = !hardware;

@@ -71,11 +71,16 @@ void clipAgainst(const VertexList& current, VertexList& next) {
     }
 }
 
+bool positionFinite(const Vertex& v) {
+    for (float c : v.position) {
+        if (!std::isfinite(c)) return false;
+    }
+    return true;
+}
+
 bool positionsFinite(const VertexList& list) {
     for (const Vertex& v : list) {
-        for (float c : v.position) {
-            if (!std::isfinite(c)) return false;
-        }
+        if (!positionFinite(v)) return false;
     }
     return true;
 }
@@ -108,6 +113,15 @@ void dropVerticesAtInfinity(VertexList& list) {
 }
 
 }  // namespace
+
+bool stage::clipKeepsWhole(const Vertex* polygon, size_t count, const PipelineRules& rules) {
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& v = polygon[i];
+        if (!positionFinite(v) || !insideSides(v)) return false;
+        if (rules.openGL && !(insideDepth(v) && v.position[3] > 0.0f)) return false;
+    }
+    return true;
+}
 
 bool stage::insideClipVolume(const Vertex& v) { return insideSides(v) && insideDepth(v); }
 

@@ -112,11 +112,17 @@ void RasterQueue::hand() {
     if (filling.jobs.empty()) return;
     Batch next;
     {
+        // Ahead of the worker by kMostReady batches, this thread watches for
+        // room before it sleeps: the worker frees a batch every few tens of
+        // microseconds, and waking a sleeper would cost it a system call
+        // for each.
+        if (readyCount.load(std::memory_order_relaxed) >= kMostReady)
+            watchFor(kWatchBeforeSleep, [this] { return readyCount.load(std::memory_order_relaxed) < kMostReady; });
         std::unique_lock<std::mutex> lock(mutex);
         room.wait(lock, [this] { return ready.size() < kMostReady; });
         target = fillingTarget;
         ready.push_back(std::move(filling));
-        anyReady.store(true, std::memory_order_relaxed);
+        readyCount.store(ready.size(), std::memory_order_relaxed);
         if (!spare.empty()) {
             next = std::move(spare.back());
             spare.pop_back();
@@ -148,6 +154,20 @@ void RasterQueue::draw(const Batch& batch, FrameBuffer& fb, int& count) {
             stage::rasterize(job.in, v, v + 3, fb, count);
             continue;
         }
+        if (stage::clipKeepsWhole(v, static_cast<size_t>(job.count), job.in.rules)) {
+            // Most faces of a mesh in view: stage C would copy the polygon
+            // unchanged and stage T fan it, and each corner is mapped to the
+            // window on its own, so mapping the polygon once and drawing its
+            // fan gives the same triangles without the lists' copies.
+            polygon.assign(v, v + job.count);
+            toWindowSpace(job.viewport, polygon);
+            for (int i = 2; i < job.count; ++i) {
+                const Vertex window[3] = {polygon[0], polygon[i - 1], polygon[i]};
+                const Vertex clip[3] = {v[0], v[i - 1], v[i]};
+                stage::rasterize(job.in, window, clip, fb, count);
+            }
+            continue;
+        }
         // The driver's steps from clip space, on the worker's own lists.
         polygon.assign(v, v + job.count);
         clipped.clear();
@@ -169,14 +189,14 @@ void RasterQueue::work() {
             // away: the worker watches for it before it sleeps, and the
             // calling thread's notify then finds no sleeper to wake.
             lock.unlock();
-            watchFor(kWatchBeforeSleep, [this] { return anyReady.load(std::memory_order_relaxed); });
+            watchFor(kWatchBeforeSleep, [this] { return readyCount.load(std::memory_order_relaxed) > 0; });
             lock.lock();
         }
         wake.wait(lock, [this] { return stopping || !ready.empty(); });
         if (ready.empty()) return;  // stopping with nothing left
         Batch batch = std::move(ready.front());
         ready.erase(ready.begin());
-        anyReady.store(!ready.empty(), std::memory_order_relaxed);
+        readyCount.store(ready.size(), std::memory_order_relaxed);
         room.notify_one();
         busy = true;
         FrameBuffer& fb = *target;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -69,9 +70,10 @@ private:
     std::mutex mutex;
     std::condition_variable wake, idle, room;
     std::vector<Batch> ready;  // handed, in order
-    // Whether `ready` holds a batch, for the worker to watch without the
-    // lock before it sleeps.
-    std::atomic<bool> anyReady{false};
+    // How many batches `ready` holds, for either thread to watch without
+    // the lock before it sleeps: the worker for one to draw, the calling
+    // thread for room.
+    std::atomic<std::size_t> readyCount{0};
     std::vector<Batch> spare;  // drawn, kept for reuse
     bool busy = false;
     bool stopping = false;

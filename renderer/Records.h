@@ -99,7 +99,11 @@ struct FrameBuffer {
 
     bool hasPending() const { return pendingX1 >= pendingX0 && pendingY1 >= pendingY0; }
     // Widens the pending bounds to take in the rectangle x0..x1, y0..y1.
-    void addPending(int x0, int y0, int x1, int y1);
+    // Kept out of line: inlined after a scan, whose bounds come back in two
+    // registers, the compiler put them through the stack into one vector
+    // for the four minimums and maximums, and that load waits for the two
+    // stores on every triangle (a failed store forward).
+    [[gnu::noinline]] void addPending(int x0, int y0, int x1, int y1);
     // Clears every written flag; nothing is pending afterwards.
     void clearWritten();
     // Draws only the pixels written since the last call (their colour, and

@@ -4,6 +4,8 @@
 // snapshot and calls these when a stage is switched on.
 #pragma once
 
+#include <cstddef>
+
 #include "Records.h"
 #include "TextureCopy.h"
 
@@ -69,6 +71,11 @@ void light(const LightingInputs& in, VertexList& polygon);
 // replaced (Clipping.cpp). Under OpenGL's rules to all six planes of the clip
 // volume, near and far too.
 void clip(const VertexList& in, VertexList& out, const PipelineRules& rules = {});
+
+// Whether stage C would hand the polygon on exactly as it is: every position
+// finite and inside or on every plane it is cut to, and under OpenGL's rules
+// no vertex at w <= 0 to drop.
+bool clipKeepsWhole(const Vertex* polygon, size_t count, const PipelineRules& rules = {});
 
 // Whether a clip-space vertex lies in GL's clip volume, -w <= x, y, z <= w
 // (on a plane is inside). OpenGL cuts a primitive that has a vertex outside it

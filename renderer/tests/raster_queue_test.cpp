@@ -4,6 +4,7 @@
 // sets, whatever the points at which the owner waits for the queue.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "RasterQueue.h"
@@ -64,15 +65,20 @@ TEST(RasterQueue, DrawsAsTheCallingThreadDoes) {
     }
 }
 
-// Clip-space polygons (some reaching past the clip volume, some behind the
-// eye) queued whole, against the driver's steps on the calling thread, mixed
-// with queued triangles, under both rule sets.
+// Clip-space polygons (some wholly inside the clip volume, some reaching past
+// it, some behind the eye, some with corners exactly on its planes, at the
+// eye, or not finite) queued whole, against the driver's steps on the calling
+// thread, mixed with queued triangles, under both rule sets.
 TEST(RasterQueue, DrawsPolygonsFromClipSpaceAsTheCallingThreadDoes) {
     for (const bool openGL : {false, true}) {
         SCOPED_TRACE(openGL ? "OpenGL rules" : "designed rules");
         std::mt19937 rng(openGL ? 3 : 5);
-        std::uniform_real_distribution<float> unit(0, 1), coordinate(-1.4f, 1.4f), w(-0.2f, 2.0f);
-        std::uniform_int_distribution<int> coin(0, 1), corners(3, 6);
+        std::uniform_real_distribution<float> unit(0, 1), coordinate(-1.4f, 1.4f), inside(-0.95f, 0.95f),
+            w(-0.2f, 2.0f);
+        std::uniform_int_distribution<int> coin(0, 1), corners(3, 6), component(0, 2);
+        const float odd[] = {1.0f, -1.0f, 0.0f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+        std::uniform_int_distribution<int> oddOne(0, 4);
         const int viewport[4] = {7, 5, 120, 90};
         FrameBuffer direct, queued;
         test_support::resetFrameBuffer(direct, 131, 97, 0.25f);
@@ -88,11 +94,16 @@ TEST(RasterQueue, DrawsPolygonsFromClipSpaceAsTheCallingThreadDoes) {
             polygon.clear();
             const int n = corners(rng);
             for (int k = 0; k < n; ++k) {
-                Vertex v = test_support::vertexAt(coordinate(rng), coordinate(rng), coordinate(rng), 1);
+                auto& place = i % 2 ? inside : coordinate;
+                Vertex v = test_support::vertexAt(place(rng), place(rng), place(rng), 1);
                 if (i % 5 == 0) v.position[3] = w(rng);
                 for (float& c : v.color) c = unit(rng);
                 polygon.push_back(v);
             }
+            // One corner on a plane (or the eye itself, or not finite) now and then.
+            Vertex& corner = polygon[static_cast<size_t>(i) % polygon.size()];
+            if (i % 7 == 1) corner.position[component(rng)] = odd[oddOne(rng)];
+            if (i % 11 == 2) corner.position[0] = corner.position[1] = corner.position[2] = corner.position[3] = 0;
             clipped.clear();
             stage::clip(polygon, clipped, in.rules);
             triangles.clear();

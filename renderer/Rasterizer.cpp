@@ -18,6 +18,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "RasterSetup.h"
 #include "RowSharing.h"
 
@@ -80,23 +84,56 @@ constexpr int kSmallBox = 16;
 WrittenBounds scanReference(const Setup& st) {
     const float wScale = static_cast<float>(st.texWidth - 1);
     const float hScale = static_cast<float>(st.texHeight - 1);
+    // Locals, not reads through st: a store of written flags (unsigned char)
+    // may alias anything, which would make the compiler reload every field
+    // of st after each one.
+    const bool textured = st.textured, perspective = st.perspective, depthTest = st.depthTest;
+    float* const colorBuffer = st.color;
+    float* const depthBuffer = st.depth;
+    unsigned char* const written = st.written;
+    const unsigned char writtenFlags = st.writtenFlags;
+#if defined(__SSE2__)
+    // The three edges in lanes 0 to 2, and the four colour planes in the
+    // lanes of another: each lane does the scalar form's operations in its
+    // order, ((a * x) + (b * y)) + c, so the values are the same bits. The
+    // fourth edge lane is a constant 0, always inside.
+    const __m128 edgeA = _mm_setr_ps(st.ea[0], st.ea[1], st.ea[2], 0.0f);
+    const __m128 edgeB = _mm_setr_ps(st.eb[0], st.eb[1], st.eb[2], 0.0f);
+    const __m128 edgeC = _mm_setr_ps(st.ec[0], st.ec[1], st.ec[2], 0.0f);
+    const __m128 tolerance = _mm_set1_ps(kInsideTolerance);
+    // A textured triangle's colour planes are not set up, and not read.
+    const __m128 colorA = textured ? _mm_setzero_ps() : _mm_loadu_ps(&st.pa[PlaneR]);
+    const __m128 colorB = textured ? _mm_setzero_ps() : _mm_loadu_ps(&st.pb[PlaneR]);
+    const __m128 colorC = textured ? _mm_setzero_ps() : _mm_loadu_ps(&st.pc[PlaneR]);
+#endif
     WrittenBounds bounds;
     for (int row = st.rowBegin; row <= st.rowEnd; ++row) {
         const float y = static_cast<float>(row);
         int first = -1, last = -1;
         SpanEnd left, right;
-        if (st.textured && st.perspective) spanEnds(st, y, left, right);
+        if (textured && perspective) spanEnds(st, y, left, right);
+#if defined(__SSE2__)
+        const __m128 edgeBY = _mm_mul_ps(edgeB, _mm_set1_ps(y));
+        const __m128 colorBY = _mm_mul_ps(colorB, _mm_set1_ps(y));
+#endif
         for (int col = st.colBegin; col <= st.colEnd; ++col) {
             const float x = static_cast<float>(col);
+#if defined(__SSE2__)
+            const __m128 vx = _mm_set1_ps(x);
+            const __m128 edges = _mm_add_ps(_mm_add_ps(_mm_mul_ps(edgeA, vx), edgeBY), edgeC);
+            // NaN fails the comparison, as in the scalar form.
+            if (_mm_movemask_ps(_mm_cmpge_ps(edges, tolerance)) != 0xf) continue;
+#else
             const float e01 = st.ea[0] * x + st.eb[0] * y + st.ec[0];
             const float e12 = st.ea[1] * x + st.eb[1] * y + st.ec[1];
             const float e20 = st.ea[2] * x + st.eb[2] * y + st.ec[2];
             if (!(e01 >= kInsideTolerance && e12 >= kInsideTolerance && e20 >= kInsideTolerance)) continue;
+#endif
 
             float color[4];
-            if (st.textured) {
+            if (textured) {
                 float fs, ft;
-                if (st.perspective) {
+                if (perspective) {
                     const float u = (x - left.x) / (right.x - left.x);
                     const float den = right.w + u * (left.w - right.w);
                     const float s = (left.s * right.w + u * (right.s * left.w - left.s * right.w)) / den;
@@ -112,17 +149,21 @@ WrittenBounds scanReference(const Setup& st) {
                 const float* tex = texel(st, fs, ft);
                 for (int i = 0; i < 4; ++i) color[i] = tex[i];
             } else {
+#if defined(__SSE2__)
+                _mm_storeu_ps(color, _mm_add_ps(_mm_add_ps(_mm_mul_ps(colorA, vx), colorBY), colorC));
+#else
                 for (int i = 0; i < 4; ++i) color[i] = st.pa[i] * x + st.pb[i] * y + st.pc[i];
+#endif
             }
 
             const size_t index = static_cast<size_t>(row) * st.fbWidth + col;
-            if (st.depthTest) {
+            if (depthTest) {
                 const float z = st.pa[PlaneZ] * x + st.pb[PlaneZ] * y + st.pc[PlaneZ];
-                if (!(z + kDepthEpsilon <= st.depth[index])) continue;  // NaN fails
-                st.depth[index] = z;
+                if (!(z + kDepthEpsilon <= depthBuffer[index])) continue;  // NaN fails
+                depthBuffer[index] = z;
             }
-            for (int i = 0; i < 4; ++i) st.color[4 * index + i] = color[i];
-            st.written[index] |= st.writtenFlags;
+            for (int i = 0; i < 4; ++i) colorBuffer[4 * index + i] = color[i];
+            written[index] |= writtenFlags;
             if (first < 0) first = col;
             last = col;
         }

@@ -99,10 +99,11 @@ struct FrameBuffer {
 
     bool hasPending() const { return pendingX1 >= pendingX0 && pendingY1 >= pendingY0; }
     // Widens the pending bounds to take in the rectangle x0..x1, y0..y1.
-    // Kept out of line: inlined after a scan, whose bounds come back in two
-    // registers, the compiler put them through the stack into one vector
-    // for the four minimums and maximums, and that load waits for the two
-    // stores on every triangle (a failed store forward).
+    // Called after every triangle's scan, so kept out of line and scalar
+    // (WrittenPixels.cpp): a value read back from a store of another width
+    // waits for that store to reach the cache (a failed store forward), and
+    // the compiler's vector forms of these four minimums and maximums did
+    // just that, on every triangle.
     [[gnu::noinline]] void addPending(int x0, int y0, int x1, int y1);
     // Clears every written flag; nothing is pending afterwards.
     void clearWritten();

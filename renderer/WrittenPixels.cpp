@@ -27,7 +27,8 @@ void FrameBuffer::resize(int w, int h) {
     pendingX1 = pendingY1 = -1;
 }
 
-void FrameBuffer::addPending(int x0, int y0, int x1, int y1) {
+// Each bound read and written on its own, as four-byte values (see Records.h).
+[[gnu::optimize("no-tree-slp-vectorize")]] void FrameBuffer::addPending(int x0, int y0, int x1, int y1) {
     if (!hasPending()) {
         pendingX0 = x0, pendingY0 = y0, pendingX1 = x1, pendingY1 = y1;
         return;

@@ -101,8 +101,10 @@ void RasterQueue::pushPolygon(const RasterInputs& in, const VertexList& polygon,
     queued(fb);
 }
 
+void RasterQueue::startWorker() { worker = std::thread([this] { work(); }); }
+
 void RasterQueue::queued(FrameBuffer& fb) {
-    if (!worker.joinable()) worker = std::thread([this] { work(); });
+    if (!worker.joinable()) startWorker();
     fillingTarget = &fb;
     queuedSinceFinish = true;
     if (filling.jobs.size() >= kBatch) hand();

@@ -53,6 +53,9 @@ private:
     };
 
     void queued(FrameBuffer& fb);
+    // Once, at the first job: out of line, so that queued() stays small
+    // enough to inline into every push.
+    [[gnu::cold, gnu::noinline]] void startWorker();
     void hand();  // passes the batch being filled to the worker
     void work();
     void draw(const Batch& batch, FrameBuffer& fb, int& count);

@@ -10,12 +10,16 @@ namespace {
 // tell a mesh's corners apart; vertices alike in all of them only share a
 // slot, and each is still compared whole.
 std::uint64_t hashOf(const Vertex& v) {
-    std::uint32_t words[13];
-    std::memcpy(words, &v, sizeof words);
-    std::uint64_t h = (std::uint64_t{words[0]} << 32 | words[1]) * 0x9E3779B97F4A7C15ull;
-    h ^= (std::uint64_t{words[2]} << 32 | words[8]) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (std::uint64_t{words[9]} << 32 | words[10]) * 0x165667B19E3779F9ull;
-    h ^= std::uint64_t{words[11]} * 0x27D4EB2F165667C5ull;
+    // Only the words hashed are read, each straight from the vertex.
+    auto word = [&v](int i) -> std::uint64_t {
+        std::uint32_t w;
+        std::memcpy(&w, reinterpret_cast<const unsigned char*>(&v) + 4 * i, sizeof w);
+        return w;
+    };
+    std::uint64_t h = (word(0) << 32 | word(1)) * 0x9E3779B97F4A7C15ull;
+    h ^= (word(2) << 32 | word(8)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (word(9) << 32 | word(10)) * 0x165667B19E3779F9ull;
+    h ^= word(11) * 0x27D4EB2F165667C5ull;
     return h;
 }
 

@@ -7,8 +7,9 @@
 //     build/corvane/corvane_frame_profile [frames [mesh.obj [textured|plain] [hardware]]]
 // (one command line) and read the result with callgrind_annotate
 // --inclusive=yes. Outside valgrind it only prints the mean time per frame.
-// "plain" draws it unlit and without the depth test. With "hardware" the same frame is drawn by the hardware alone, to time a
-// mesh of one's own both ways.
+// "plain" draws it unlit and without the depth test. With "hardware" the
+// same frame is drawn by the hardware alone, to time a mesh of one's own
+// both ways.
 #include <GL/freeglut.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>

@@ -1,7 +1,6 @@
 #include "Transforms.h"
 
 #include <cmath>
-#include <span>
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -29,7 +28,7 @@ void toEyeSpace(const Matrix4& modelview, VertexList& vertices) {
         _mm_store_ss(&v.normal[2], _mm_shuffle_ps(e, e, _MM_SHUFFLE(2, 2, 2, 2)));
     }
 #else
-    for (Vertex& v : std::span(vertices, count)) {
+    for (Vertex& v : vertices) {
         modelview.transform(v.position, v.position);
         const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
         float ex = m[0] * nx + m[4] * ny + m[8] * nz;
@@ -53,10 +52,6 @@ void toClipSpace(const Matrix4& projection, VertexList& vertices) {
 }
 
 void toWindowSpace(const int viewport[4], VertexList& vertices) {
-    toWindowSpace(viewport, vertices.data(), vertices.size());
-}
-
-void toWindowSpace(const int viewport[4], Vertex* vertices, size_t count) {
     const float hw = static_cast<float>(viewport[2]) * 0.5f;
     const float hh = static_cast<float>(viewport[3]) * 0.5f;
     const float offsetX = hw + static_cast<float>(viewport[0]);
@@ -69,14 +64,14 @@ void toWindowSpace(const int viewport[4], Vertex* vertices, size_t count) {
     // scalar form's sign of zero.
     const __m128 scale = _mm_setr_ps(hw, hh, 0.5f, 1.0f);
     const __m128 offset = _mm_setr_ps(offsetX, offsetY, 0.5f, 0.0f);
-    for (Vertex& v : std::span(vertices, count)) {
+    for (Vertex& v : vertices) {
         const float w = v.position[3];
         // NaN compares unequal and is divided like any other w.
         const __m128 s = w != 0 ? _mm_div_ps(scale, _mm_set1_ps(w)) : scale;
         _mm_storeu_ps(v.position, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(v.position), s), offset));
     }
 #else
-    for (Vertex& v : std::span(vertices, count)) {
+    for (Vertex& v : vertices) {
         float sx = hw, sy = hh, sz = 0.5f, sw = 1.0f;
         const float w = v.position[3];
         if (w != 0) {  // NaN compares unequal and is divided like any other w

@@ -5,8 +5,6 @@
 // in Transforms.cpp: the software pictures depend on these bits.
 #pragma once
 
-#include <cstddef>
-
 #include "Records.h"
 
 // Positions by the modelview matrix; normals by its upper 3 x 3 block itself
@@ -24,4 +22,3 @@ void toClipSpace(const Matrix4& projection, VertexList& vertices);
 // with w = 0 is scaled without the division and keeps w = 0; a w that is not
 // a number is divided like any other.
 void toWindowSpace(const int viewport[4], VertexList& vertices);
-void toWindowSpace(const int viewport[4], Vertex* vertices, size_t count);

@@ -2,6 +2,7 @@
 // right and bottom planes, with every attribute interpolated along the edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -307,6 +308,47 @@ TEST_F(StagesClipping, OpenGLRulesCutTrianglesAcrossTheNearPlaneAndTheEye) {
         bool depthOutside = false;
         for (const Vertex& v : clip(in)) depthOutside = depthOutside || v.position[2] < -v.position[3];
         EXPECT_TRUE(depthOutside) << "the designed rules keep depth before the near plane";
+    }
+}
+
+// Whether stage C would hand a polygon on as it is, under each rule set: a
+// polygon it keeps whole must come back from stage::clip bit for bit (the
+// raster worker then skips the stage), and every other must not be taken
+// for one.
+TEST_F(StagesClipping, KeepsWholeExactlyWhatClippingWouldReturnUnchanged) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::string name;
+        VertexList in;
+        bool designed, openGL;  // kept whole under each rule set
+    };
+    const std::vector<Case> cases = {
+        {"inside", polygon({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}), true, true},
+        {"on the side planes", polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}), true, true},
+        {"past a side", polygon({{-0.5f, -0.5f}, {1.0001f, 0}, {0, 0.5f}}), false, false},
+        {"before the near plane", polygon({{0, 0, -2}, {0.5f, 0, 0}, {0, 0.5f, 0}}), true, false},
+        {"on near and far", polygon({{0, 0, -1}, {0.5f, 0, 1}, {0, 0.5f, 0}}), true, true},
+        {"a corner at the eye", polygon({{0, 0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}}), true, false},
+        {"a not-a-number corner", polygon({{nan, 0}, {0.5f, 0}, {0, 0.5f}}), false, false},
+        {"an infinite w", polygon({{0, 0, 0, inf}, {0.5f, 0}, {0, 0.5f}}), false, false},
+        {"behind the eye", polygon({{0, 0, 0, -1}, {0.5f, 0}, {0, 0.5f}}), false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool openGL : {false, true}) {
+            SCOPED_TRACE(c.name + (openGL ? ", OpenGL rules" : ", designed rules"));
+            const PipelineRules rules{openGL};
+            const bool whole = stage::clipKeepsWhole(c.in.data(), c.in.size(), rules);
+            EXPECT_EQ(whole, openGL ? c.openGL : c.designed);
+            VertexList out;
+            stage::clip(c.in, out, rules);
+            const bool unchanged = out.size() == c.in.size() &&
+                                   std::equal(out.begin(), out.end(), c.in.begin(),
+                                              [](const Vertex& a, const Vertex& b) { return sameBits(a, b); });
+            if (whole) {
+                EXPECT_TRUE(unchanged);
+            }
+        }
     }
 }
 

@@ -156,12 +156,12 @@ void RasterQueue::draw(const Batch& batch, FrameBuffer& fb, int& count) {
             stage::rasterize(job.in, v, v + 3, fb, count);
             continue;
         }
-        if (stage::clipKeepsWhole(v, static_cast<size_t>(job.count), job.in.rules)) {
+        polygon.assign(v, v + job.count);
+        if (stage::clipKeepsWhole(v, polygon.size(), job.in.rules)) {
             // Most faces of a mesh in view: stage C would copy the polygon
             // unchanged and stage T fan it, and each corner is mapped to the
             // window on its own, so mapping the polygon once and drawing its
             // fan gives the same triangles without the lists' copies.
-            polygon.assign(v, v + job.count);
             toWindowSpace(job.viewport, polygon);
             for (int i = 2; i < job.count; ++i) {
                 const Vertex window[3] = {polygon[0], polygon[i - 1], polygon[i]};
@@ -171,7 +171,6 @@ void RasterQueue::draw(const Batch& batch, FrameBuffer& fb, int& count) {
             continue;
         }
         // The driver's steps from clip space, on the worker's own lists.
-        polygon.assign(v, v + job.count);
         clipped.clear();
         stage::clip(polygon, clipped, job.in.rules);
         triangles.clear();

@@ -11,7 +11,6 @@ namespace {
 // within a band of each other.
 constexpr int kBandRows = 8;
 
-
 // Bounds of two scans' pixels together.
 raster::WrittenBounds merged(const raster::WrittenBounds& a, const raster::WrittenBounds& b) {
     if (a.x1 < 0) return b;

@@ -23,8 +23,10 @@ namespace {
 float dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 
 // A zero (or not-a-number) length leaves the vector as it is, so a vertex at
-// the eye point keeps a zero view vector instead of dividing by zero.
-void normalize4(float v[4]) {
+// the eye point keeps a zero view vector instead of dividing by zero. Inline:
+// as a call, its vector load of the four scalar stores just made waited for
+// them to reach the cache, twice a vertex.
+[[gnu::always_inline]] inline void normalize4(float v[4]) {
     const float length = std::sqrt(dot4(v, v));
     if (length > 0) {
         for (int i = 0; i < 4; ++i) v[i] /= length;
@@ -118,18 +120,26 @@ void stage::light(const LightingInputs& in, VertexList& polygon) {
         specular[i] = in.materialSpecular[i] * in.lightSpecular[i];
     }
 
+    // A directional light's normalised direction is the same at every
+    // vertex: taken once, it comes out with the very bits each vertex would
+    // compute, and leaves each vertex one square root and divide fewer.
+    const bool directional = in.lightPosition[3] == 0.0f;
+    float lightDirection[4] = {in.lightPosition[0], in.lightPosition[1], in.lightPosition[2], in.lightPosition[3]};
+    normalize4(lightDirection);
+
     for (Vertex& vertex : polygon) {
         const float* p = vertex.position;
         const float n[4] = {vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f};
 
-        float toLight[4];
-        for (int i = 0; i < 4; ++i)
-            toLight[i] = in.lightPosition[3] == 0.0f ? in.lightPosition[i] : in.lightPosition[i] - p[i];
+        float toLight[4] = {lightDirection[0], lightDirection[1], lightDirection[2], lightDirection[3]};
+        if (!directional) {
+            for (int i = 0; i < 4; ++i) toLight[i] = in.lightPosition[i] - p[i];
+            normalize4(toLight);
+        }
         const float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         float toEye[4];
         for (int i = 0; i < 4; ++i) toEye[i] = eye[i] - p[i];
         normalize4(toEye);
-        normalize4(toLight);
 
         const float d = dot4(n, toLight);
         float reflected[4] = {0.0f, 0.0f, 0.0f, 0.0f};

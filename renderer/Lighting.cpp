@@ -125,7 +125,7 @@ void stage::light(const LightingInputs& in, VertexList& polygon) {
     // compute, and leaves each vertex one square root and divide fewer.
     const bool directional = in.lightPosition[3] == 0.0f;
     float lightDirection[4] = {in.lightPosition[0], in.lightPosition[1], in.lightPosition[2], in.lightPosition[3]};
-    normalize4(lightDirection);
+    if (directional) normalize4(lightDirection);
 
     for (Vertex& vertex : polygon) {
         const float* p = vertex.position;

@@ -157,7 +157,7 @@ void RasterQueue::draw(const Batch& batch, FrameBuffer& fb, int& count) {
             continue;
         }
         polygon.assign(v, v + job.count);
-        if (stage::clipKeepsWhole(v, polygon.size(), job.in.rules)) {
+        if (stage::clipKeepsWhole(polygon.data(), polygon.size(), job.in.rules)) {
             // Most faces of a mesh in view: stage C would copy the polygon
             // unchanged and stage T fan it, and each corner is mapped to the
             // window on its own, so mapping the polygon once and drawing its
